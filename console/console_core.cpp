@@ -1,0 +1,215 @@
+// The console core: opening and ending, the service step with tick and key delivery,
+// waits, hooks and Ctrl-Break.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "console_state.h"
+#include "headless_backend.h"
+#include "signals.h"
+#include "terminal_backend.h"
+
+namespace console {
+namespace {
+
+// The PC timer: 1193182 Hz divided by 65536, about 18.2065 ticks a second.
+constexpr int64_t kTimerHz = 1193182;
+constexpr int64_t kTimerDivisor = 65536;
+
+void default_tick_handler() {}
+
+void emergency_restore() {
+  Backend* b = state().backend;
+  if (b) b->emergency_restore();
+}
+
+void restore_at_exit() { console_restore(); }
+
+void write_all(int fd, const std::string& text) {
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n <= 0) return;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+// Delivers the ticks that fell due by `now` and the keys handed over, in time order. A key
+// is handed to the chain only while the queue has room for it; the rest wait their turn,
+// so a burst of typed-ahead or redirected input is never lost.
+void deliver(int64_t now) {
+  ConsoleState& st = state();
+  size_t key_index = 0;
+  for (;;) {
+    int64_t tick_at = tick_due_us(st.ticks + 1);
+    bool tick_due = tick_at <= now;
+    bool key_ready = key_index < st.incoming.size() && st.queue.count < kKeyQueueSize;
+    if (!tick_due && !key_ready) break;
+    if (tick_due && (!key_ready || tick_at <= st.incoming[key_index].at_us)) {
+      ++st.ticks;
+      st.tick_handler();
+    } else {
+      st.key_handler(st.incoming[key_index].key);
+      ++key_index;
+    }
+  }
+  st.incoming.erase(st.incoming.begin(), st.incoming.begin() + static_cast<long>(key_index));
+}
+
+[[noreturn]] void end_by_signal(int sig) {
+  ConsoleState& st = state();
+  if (st.break_routine) st.break_routine();
+  console_restore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+}  // namespace
+
+ConsoleState& state() {
+  static ConsoleState st;
+  return st;
+}
+
+Screen& console_screen() { return state().screen; }
+
+int64_t tick_due_us(uint64_t n) {
+  return state().clock_origin_us +
+         static_cast<int64_t>((static_cast<__int128>(n) * kTimerDivisor * 1000000) / kTimerHz);
+}
+
+void console_open_with(Backend* backend) {
+  ConsoleState& st = state();
+  if (st.backend) {
+    st.backend->restore();
+    delete st.backend;
+  }
+  Screen fresh;
+  st.screen = fresh;
+  screen_set_mode(st.screen, kModeC80);
+  st.start_attribute = kLightGreyOnBlack;
+  st.screen.attribute = st.start_attribute;
+  st.queue = KeyQueue{};
+  st.incoming.clear();
+  st.tick_handler = default_tick_handler;
+  st.key_handler = default_key_handler;
+  st.ticks = 0;
+  st.backend = backend;
+  st.clock_origin_us = backend->now_us();
+  st.last_delay_end_us = INT64_MIN / 2;
+  st.in_service = false;
+  st.break_pending = false;
+  st.break_routine = nullptr;
+  st.break_exit_code = 255;
+  ansi_sys_reset(st.ansi);
+}
+
+void console_open() {
+  if (state().backend) return;
+  Backend* b = make_terminal_backend();
+  if (!b) b = make_stream_backend(STDIN_FILENO);
+  console_open_with(b);
+  signals_install(emergency_restore);
+  std::atexit(restore_at_exit);
+}
+
+bool console_is_open() { return state().backend != nullptr; }
+
+void console_restore() {
+  Backend* b = state().backend;
+  if (!b) return;
+  b->present(state().screen, true);
+  b->restore();
+}
+
+void console_end(int code, const std::string& last_words) {
+  console_restore();
+  write_all(STDOUT_FILENO, last_words);
+  std::exit(code);
+}
+
+void set_break_handler(void (*routine)(), int exit_code) {
+  state().break_routine = routine;
+  state().break_exit_code = exit_code;
+}
+
+void act_on_break() {
+  ConsoleState& st = state();
+  st.break_pending = false;
+  key_queue_clear();
+  st.in_service = true;  // nothing more is delivered on the way out
+  for (const char* p = "^C\r\n"; *p; ++p) conio_write_byte(static_cast<uint8_t>(*p));
+  if (st.break_routine) st.break_routine();
+  console_end(st.break_exit_code, "^C\n");
+}
+
+void service(bool break_point) {
+  ConsoleState& st = state();
+  if (!st.backend || st.in_service) return;
+  st.in_service = true;
+  if (int sig = signals_take_terminating()) end_by_signal(sig);
+  if (signals_take_interrupt()) st.break_pending = true;
+  st.backend->poll_keys(st.incoming);
+  if (st.backend->take_break()) st.break_pending = true;
+  deliver(st.backend->now_us());
+  st.in_service = false;
+  if (break_point && st.break_pending) act_on_break();
+  st.backend->present(st.screen, false);
+}
+
+void wait_until(int64_t deadline_us, bool until_key) {
+  ConsoleState& st = state();
+  if (!st.backend) return;
+  for (;;) {
+    service(until_key);
+    if (until_key && key_waiting()) return;
+    int64_t now = st.backend->now_us();
+    if (deadline_us != kNoDeadline && now >= deadline_us) return;
+    if (until_key && st.backend->input_ended() && st.incoming.empty()) return;
+    int64_t next = tick_due_us(st.ticks + 1);
+    if (deadline_us < next) next = deadline_us;
+    st.backend->present(st.screen, true);
+    st.backend->wait_keys(next, st.incoming);
+  }
+}
+
+void delay(unsigned ms) {
+  ConsoleState& st = state();
+  if (!st.backend) return;
+  service(false);
+  if (ms == 0) return;
+  int64_t now = st.backend->now_us();
+  int64_t start = now - st.last_delay_end_us <= kDelayChainSlackUs && st.last_delay_end_us <= now
+                      ? st.last_delay_end_us
+                      : now;
+  int64_t deadline = start + static_cast<int64_t>(ms) * 1000;
+  wait_until(deadline, false);
+  st.last_delay_end_us = deadline;
+}
+
+uint64_t clock_ms() {
+  ConsoleState& st = state();
+  if (!st.backend) return 0;
+  return static_cast<uint64_t>((st.backend->now_us() - st.clock_origin_us) / 1000);
+}
+
+TickHandler on_timer_tick(TickHandler handler) {
+  TickHandler previous = state().tick_handler;
+  state().tick_handler = handler ? handler : default_tick_handler;
+  return previous;
+}
+
+KeyHandler on_key_event(KeyHandler handler) {
+  KeyHandler previous = state().key_handler;
+  state().key_handler = handler ? handler : default_key_handler;
+  return previous;
+}
+
+uint64_t ticks_delivered() { return state().ticks; }
+
+}  // namespace console

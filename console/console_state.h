@@ -1,0 +1,71 @@
+// The console's own state and the service step that every operation begins with.
+// Internal to the console library.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ansi_sys.h"
+#include "backend.h"
+#include "conio.h"
+#include "screen.h"
+
+namespace console {
+
+constexpr size_t kKeyQueueSize = 64;          // keystrokes held before new ones are dropped
+constexpr int64_t kNoDeadline = INT64_MAX;
+// A delay that begins within this long after the previous one ended continues from that
+// one's deadline, so a run of small delays does not drift.
+constexpr int64_t kDelayChainSlackUs = 20000;
+
+struct KeyQueue {
+  KeyEvent keys[kKeyQueueSize];
+  size_t head = 0, count = 0;
+  bool has_pending_scan = false;  // the second code of an extended key, not yet read
+  uint8_t pending_scan = 0;
+};
+
+struct ConsoleState {
+  Backend* backend = nullptr;
+  Screen screen;
+  TextAttribute start_attribute = kLightGreyOnBlack;
+  KeyQueue queue;
+  std::vector<TimedKey> incoming;  // keys handed over by the backend, not yet delivered
+  TickHandler tick_handler = nullptr;
+  KeyHandler key_handler = nullptr;
+  uint64_t ticks = 0;              // ticks delivered
+  int64_t clock_origin_us = 0;     // the backend's clock when the console opened
+  int64_t last_delay_end_us = INT64_MIN / 2;
+  bool in_service = false;         // a handler is running: no nested service
+  bool break_pending = false;
+  void (*break_routine)() = nullptr;
+  int break_exit_code = 255;
+  AnsiSys ansi;
+};
+
+ConsoleState& state();
+
+// Hands over what fell due: signals, keys from the backend, timer ticks (all of them, in
+// time order with the keys), and lets the backend flush. `break_point` marks a write or a
+// key read, where Ctrl-Break is acted on.
+void service(bool break_point);
+// Waits until `deadline_us` on the backend's clock, or until a key waits when `until_key`.
+void wait_until(int64_t deadline_us, bool until_key);
+// The time at which tick number `n` (from 1) falls due.
+int64_t tick_due_us(uint64_t n);
+
+// Keyboard queue (keyboard.cpp).
+bool key_waiting();
+void key_queue_clear();
+void key_queue_push(const KeyEvent& e);
+void default_key_handler(const KeyEvent& e);
+// Reads one key code as getch does; false when the key source has ended and none waits.
+bool next_key(KeyCode& out);
+
+// Writes one byte through the console's own write rules, without servicing (conio.cpp).
+void conio_write_byte(uint8_t c);
+
+// Ctrl-Break and terminating signals, acted on in the main flow (console_core.cpp).
+[[noreturn]] void act_on_break();
+
+}  // namespace console
