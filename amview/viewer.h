@@ -1,0 +1,107 @@
+// The viewer's modules and what they share: the flow (amview_flow.cpp), the renderer
+// (renderer.cpp), the stored screen art and effects (screen_art.cpp), the file list and
+// browser (browser.cpp), the configuration editor (config_editor.cpp) and the idle screen
+// saver (screen_saver.cpp). Plain functions over fixed-size data, the names the viewer has
+// always used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "conio.h"
+#include "dosfs.h"
+
+namespace amview {
+
+// ---- Settings and the program flow (amview_flow.cpp) -----------------------------------
+
+constexpr size_t kMaxMask = 12;       // characters of the file mask setting
+constexpr size_t kMaxFileName = 12;   // characters of an 8.3 file name
+constexpr size_t kMaxDirectory = 126; // the longest line read_line gives; a path is kept whole
+constexpr int kViewMode = 3;          // the text mode every file is viewed in
+
+struct ViewerConfig {
+  std::string directory;  // searched for art; made current after CONFIG is read
+  std::string mask;       // handed to scan_files
+  int16_t speed = 0;      // ms before each character drawn; the editor stores 0-10
+};
+
+extern ViewerConfig viewer_config;     // the live settings, for the whole run
+extern std::string start_directory;    // where the viewer started and CONFIG lives
+
+// The program entry after the console is open; does not return.
+[[noreturn]] void viewer_main();
+// Scan, browse and view in turn; ends only through exit_viewer or error_end.
+[[noreturn]] void browse_view_loop();
+// Escape in the browser: puts things back, the banner, exit code 0.
+[[noreturn]] void exit_viewer();
+// A failed file, directory or memory operation: "Runtime error NNN at PLACE." and exit n.
+// `place` names the operation and its file or directory.
+[[noreturn]] void error_end(int n, const std::string& place);
+// Reads the three settings from an opened CONFIG (error_end on a bad speed or a read error).
+void read_config(dosfs::TextReader& file);
+// Writes CONFIG in the current directory, atomically (error_end on failure).
+void write_config();
+// Makes `dir` current, or ends through error_end. An empty `dir` changes nothing.
+void change_directory_or_end(const std::string& dir);
+
+// ---- Renderer (renderer.cpp) -----------------------------------------------------------
+
+void render_file(const std::string& name, uint16_t speed, int mode);
+void key_wait_marquee();
+void apply_sgr_colours(int16_t attribute, int16_t foreground, int16_t background);
+
+// ---- Stored screens and effects (screen_art.cpp; data built from art/*.ans) ------------
+
+constexpr size_t kConfigScreenStreamBytes = 316;
+extern const uint8_t PresentsImage[console::kImageBytes];
+extern const uint8_t TitleImage[console::kImageBytes];
+extern const uint8_t BrowserBackground[console::kImageBytes];
+extern const uint8_t HelpImage[console::kImageBytes];
+extern const uint8_t SaverImage[console::kImageBytes];
+extern const uint8_t ConfigScreenStream[kConfigScreenStreamBytes];
+
+void decode_screen_stream(const uint8_t* stream, uint16_t length, int start_x, int start_y);
+void show_presents_image();
+void show_title_image();
+void draw_browser_background();
+void show_help_image();
+void show_cursor();
+void hide_cursor();
+void wipe_from_centre();
+
+// ---- File list and browser (browser.cpp) ----------------------------------------------
+
+constexpr size_t kFileListBytes = 65000;
+constexpr size_t kEntryBytes = 13;  // a length byte and 12 characters
+constexpr int kMaxEntries = static_cast<int>(kFileListBytes / kEntryBytes);  // 5000
+
+enum class BrowseOutcome { view, start_over };
+
+// Fills the list from the current directory; leaves the browser background on screen.
+void scan_files(const std::string& mask, uint8_t* list, int16_t& count);
+// One browser session; returns view (selection set) or start over, or ends the program.
+BrowseOutcome browse(int16_t& selection, const uint8_t* list, int16_t count);
+void paint_page(const uint8_t* list, int first, int last, int page);
+void show_page_indicator(int page, int pages);
+// The name of entry `index` (from 1).
+std::string entry_name(const uint8_t* list, int index);
+
+// ---- Configuration editor (config_editor.cpp) -------------------------------------------
+
+enum class ConfigEditMode { create, edit };
+void edit_config(ConfigEditMode mode);
+
+// ---- Idle screen saver (screen_saver.cpp) ----------------------------------------------
+
+constexpr int idle_minutes = 1;
+extern bool screen_saved;
+extern int32_t idle_limit;
+// idle_minutes x 18.2 x 60, truncated: 1092 for one minute.
+int32_t compute_idle_limit(int minutes);
+void install_saver_hooks();
+void remove_saver_hooks();
+bool saver_hooks_installed();
+
+}  // namespace amview
