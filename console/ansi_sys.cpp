@@ -30,6 +30,7 @@ constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kBel = 0x07, kBs = 0x08, kTab = 0x09, kLf = 0x0A, kCr = 0x0D;
 constexpr int kTabWidth = 8;
 constexpr int kBlock = 16;  // bytes the SSE2 path looks at in one step
+constexpr size_t kReportBytes = 9;  // ESC [ r r ; c c R CR
 
 // A byte that is simply drawn in the ground state (not ESC and not a control that acts).
 constexpr std::array<bool, 256> make_plain_table() {
@@ -252,7 +253,7 @@ void set_mode(AnsiSys& a, Screen& s, bool on) {
 // ESC[6n: the position report goes into the keyboard input, as if typed. The driver did
 // not look at the parameter, so every ESC[...n reports.
 void report_position(const Screen& s, AnsiSysHost& host) {
-  const uint8_t report[kAnsiSysReportBytes] = {
+  const uint8_t report[kReportBytes] = {
       kEsc,
       '[',
       static_cast<uint8_t>('0' + s.cursor_y / 10 % 10),
