@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace dosfs {
@@ -72,13 +70,33 @@ bool mask_matches(const char* mask, const char* name83);
 // True when the host name is a valid DOS 8.3 name as it stands (either case).
 bool is_valid_83(const std::string& host_name);
 
-// The aliases given out in one scan of one directory, in directory order. Holds the
-// upper-cased valid names that contain '~' (only those can equal an alias), the aliases
-// whose number has two or more digits (only those can be reached from another stem), and
-// for every stem the lowest number not tried yet, so a run of equal stems stays linear.
+// A set of short names (at most 12 characters, NUL-padded) with a number each, in one
+// open-addressed array: 16 bytes a slot and no allocation per name.
+struct NameSlot {
+  char name[kMaxName83];  // all NUL: a free slot
+  uint32_t value;
+};
+struct NameTable {
+  std::vector<NameSlot> slots;  // a power of two in size, at most half in use
+  size_t count = 0;
+};
+// The number kept for a name, or null when it is not in the table.
+uint32_t* name_table_find(NameTable& t, const char* name, size_t len);
+// The number kept for a name, added with 0 when new. `len`: 1 to 12. The reference lasts
+// until the next insert.
+uint32_t& name_table_insert(NameTable& t, const char* name, size_t len);
+
+// The aliases given out in one scan of one directory, in directory order.
+//   taken:  the upper-cased valid names of the directory that contain '~' (only those can
+//           equal an alias);
+//   next:   per stem and extension, the next one-digit number to try (1-9; 10 when used up);
+//   shared: per cut stem, extension and digit count, the next number to try: from ~10 on
+//           the stem is cut shorter, so stems that begin alike share one count.
+// So the memory is a slot per distinct stem, not per file, and equal stems stay linear.
 struct AliasTable {
-  std::unordered_set<std::string> taken;
-  std::unordered_map<std::string, uint32_t> next;
+  NameTable taken;
+  NameTable next;
+  NameTable shared;
 };
 // Records a valid 8.3 name of the directory, so no alias equals it.
 void alias_table_reserve(AliasTable& t, const std::string& valid_name);

@@ -7,11 +7,13 @@
 // directory order, so an unchanged directory lists every file under the same alias in
 // every scan.
 //
-// Why the table stays small: an alias always holds '~', so only valid names holding '~'
-// are kept. While N has one digit the stem is the whole key (at most 6 characters), so two
-// different keys cannot produce the same alias, and the per-key counter alone avoids
-// repeats; only aliases with N of two or more digits, whose stem is cut shorter, can be
-// met from another key and are kept in `taken`.
+// Why this stays linear and small: while N has one digit the alias holds the whole stem
+// (at most 6 characters), so only files of that stem and extension compete for it, and a
+// count per stem finds the next free number at once. From N = 10 on the stem is cut shorter
+// and stems that begin alike meet, so the count moves to the cut stem. Every number below
+// a count is used (by an alias or a valid name), which is what makes the count's number
+// the lowest free one. Valid names can only equal an alias when they hold '~'; only those
+// are kept.
 #include <cstring>
 
 #include "dosfs.h"
@@ -19,8 +21,6 @@
 namespace dosfs {
 
 namespace {
-
-constexpr uint32_t kFirstSharedNumber = 10;  // from here on stems are cut below 6
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -66,10 +66,10 @@ bool is_valid_83(const std::string& host_name) {
 }
 
 void alias_table_reserve(AliasTable& t, const std::string& valid_name) {
-  if (valid_name.find('~') == std::string::npos) return;
-  std::string upper;
-  for (char c : valid_name) upper += ascii_upper(c);
-  t.taken.insert(upper);
+  if (valid_name.find('~') == std::string::npos || valid_name.size() > kMaxName83) return;
+  char upper[kMaxName83];
+  for (size_t i = 0; i < valid_name.size(); ++i) upper[i] = ascii_upper(valid_name[i]);
+  name_table_insert(t.taken, upper, valid_name.size());
 }
 
 bool alias_table_assign(AliasTable& t, const std::string& host_name, char out[kMaxName83 + 1]) {
@@ -80,15 +80,30 @@ bool alias_table_assign(AliasTable& t, const std::string& host_name, char out[kM
   std::string ext = dot == std::string::npos
                         ? std::string()
                         : valid_upper(host_name, dot + 1, host_name.size(), kExtField);
-  uint32_t& n = t.next[stem + "." + ext];
-  if (n == 0) n = 1;
-  while (n <= kMaxAliasNumber) {
-    uint32_t tried = n++;
-    std::string alias = alias_for(stem, ext, tried);
-    if (t.taken.count(alias) != 0) continue;
-    if (tried >= kFirstSharedNumber) t.taken.insert(alias);
-    std::memcpy(out, alias.c_str(), alias.size() + 1);
-    return true;
+  // Try `n` and on from there, up to `last`; the count is left on the number after the
+  // one taken, or past `last`.
+  auto take = [&](uint32_t& n, uint32_t last) {
+    while (n <= last) {
+      std::string alias = alias_for(stem, ext, n++);
+      if (name_table_find(t.taken, alias.data(), alias.size()) != nullptr) continue;
+      std::memcpy(out, alias.c_str(), alias.size() + 1);
+      return true;
+    }
+    return false;
+  };
+  // One digit: the alias keeps the whole stem, so no other stem can reach it.
+  std::string key = stem + "." + ext;
+  uint32_t& own = name_table_insert(t.next, key.data(), key.size());
+  if (own == 0) own = 1;
+  if (take(own, 9)) return true;
+  // More digits: the stem is cut to 8 - 1 - digits characters, and every stem that begins
+  // with the cut draws from one count.
+  uint32_t first = 10;
+  for (size_t digits = 2; first <= kMaxAliasNumber; ++digits, first *= 10) {
+    std::string cut = std::to_string(digits) + stem.substr(0, kNameField - 1 - digits) + "." + ext;
+    uint32_t& n = name_table_insert(t.shared, cut.data(), cut.size());
+    if (n == 0) n = first;
+    if (take(n, first * 10 - 1)) return true;
   }
   return false;
 }

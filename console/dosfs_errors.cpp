@@ -3,7 +3,8 @@
 //   host errno                                   DOS
 //   ENOENT                                       2 file not found (3 for a directory,
 //                                                  or when the parent is missing too)
-//   ENOTDIR, ENAMETOOLONG, ELOOP, ESTALE         3 path not found
+//   ENOTDIR, ENAMETOOLONG, ELOOP, ESTALE,
+//   EILSEQ (a name the file system cannot hold)  3 path not found
 //   EMFILE, ENFILE                               4 too many open files
 //   EACCES, EPERM, EROFS, EISDIR, ETXTBSY,
 //   EBUSY, EEXIST, ENOTEMPTY                     5 access denied
@@ -35,6 +36,7 @@ int common_mapping(int err) {
 #ifdef ESTALE
     case ESTALE:
 #endif
+    case EILSEQ:
       return kPathNotFound;
     case EMFILE:
     case ENFILE:

@@ -1,13 +1,12 @@
 // Find by mask: the DOS find-first / find-next over a POSIX directory.
 //
 // A search reads the directory twice. The first pass only notes the valid 8.3 names that
-// could equal an alias (those holding '~') and counts the others; the second lists the
-// files in readdir order and gives aliases as it goes. Both passes are linear, nothing is
-// kept per file but the alias table's entry for a long name (AliasTable), and the table is
-// sized by the first pass so it never rehashes. A valid name that comes late in the
-// directory must still keep an earlier alias off its name, which is why one pass is not
-// enough. Aliases are given to every listed file, matching the mask or not, so a file has
-// the same alias whatever mask finds it.
+// could equal an alias (those holding '~'); the second lists the files in readdir order and
+// gives aliases as it goes. Both passes are linear, and what a search holds is its alias
+// table, a 16-byte slot per distinct stem of a long name (AliasTable), freed at the end.
+// A valid name that comes late in the directory must still keep an earlier alias off its
+// name, which is why one pass is not enough. Aliases are given to every listed file,
+// matching the mask or not, so a file has the same alias whatever mask finds it.
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -47,22 +46,17 @@ bool is_regular_entry(DIR* dir, const struct dirent* e) {
   return S_ISREG(st.st_mode);
 }
 
-// The first pass: reserves the valid names an alias must avoid; returns the number of
-// names that may need an alias, or a negative errno when the directory cannot be read.
-long note_valid_names(DIR* dir, AliasTable& aliases) {
-  long long_names = 0;
+// The first pass: reserves the valid names an alias must avoid; 0, or the errno when the
+// directory cannot be read.
+int note_valid_names(DIR* dir, AliasTable& aliases) {
   errno = 0;
   while (const struct dirent* e = readdir(dir)) {
-    if (is_hidden(e->d_name)) continue;
-    std::string name(e->d_name);
-    if (is_valid_83(name)) {
+    const char* name = e->d_name;
+    if (!is_hidden(name) && std::strlen(name) <= kMaxName83 && is_valid_83(name))
       alias_table_reserve(aliases, name);
-    } else {
-      ++long_names;
-    }
     errno = 0;
   }
-  return errno != 0 ? -errno : long_names;
+  return errno;
 }
 
 }  // namespace
@@ -81,12 +75,10 @@ DosError find_first_in(const std::string& dir, const char* mask, DirSearch& sear
   FindState& s = *search.state;
   s.dir = d;
   s.mask = mask != nullptr ? mask : "";
-  long long_names = note_valid_names(d, s.aliases);
-  if (long_names < 0) {
+  if (int err = note_valid_names(d, s.aliases)) {
     find_close(search);
-    return dos_error_from_errno(static_cast<int>(-long_names), true);
+    return dos_error_from_errno(err, true);
   }
-  s.aliases.next.reserve(static_cast<size_t>(long_names));
   rewinddir(d);
   DosError r = find_next(search, found);
   return r == kNoMoreFiles ? kFileNotFound : r;

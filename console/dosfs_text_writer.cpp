@@ -1,6 +1,7 @@
 // Files written whole or not at all: the data goes to a hidden temporary file beside the
 // target, which is flushed and renamed over the target only when every write has
 // succeeded. A crash, a full disk or an error path leaves the old file as it was.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -89,20 +90,32 @@ DosError atomic_create(AtomicFile& f, const std::string& name) {
   DosError e = target_path(name, target);
   if (e != kOk) return e;
   size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string stem = target.substr(slash == std::string::npos ? 0 : slash + 1, kTempStemChars);
+  size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  std::string dir = target.substr(0, name_at);
+  size_t stem_len = std::min(kTempStemChars, target.size() - name_at);
+  // Never cut inside a UTF-8 sequence: some file systems refuse names that are not UTF-8.
+  while (stem_len > 0 && name_at + stem_len < target.size() &&
+         (static_cast<unsigned char>(target[name_at + stem_len]) & 0xC0) == 0x80)
+    --stem_len;
+  std::string stem = target.substr(name_at, stem_len);
   struct stat old;
   bool replacing = stat(target.c_str(), &old) == 0;
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     // A leading dot keeps the temporary out of every directory search.
     std::string temp = dir + "." + stem + "." + random_suffix() + "~";
-    // Mode 0666 under the umask, as any new file; a replaced file keeps its own mode.
+    // Mode 0666 under the umask, as any new file; a replaced file keeps its own mode, and
+    // its owner where we may give it (as rewriting it in place would).
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return dos_error_for_path(errno, temp);
     }
-    if (replacing) fchmod(fd, old.st_mode & 0777);
+    if (replacing) {
+      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // not ours to give away: the new file stays ours, as the rename makes it
+      }
+      fchmod(fd, old.st_mode & 0777);
+    }
     f.fd = fd;
     f.target = target;
     f.temp_path = temp;

@@ -80,3 +80,26 @@ TEST(DosfsAlias, TwoDigitNumbersCutTheStemAndStillNeverRepeat) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
 }
+
+TEST(DosfsAlias, ThousandsOfSimilarStemsGetDistinctValidAliases) {
+  // Stems that agree in their first 4 characters meet again at three-digit numbers.
+  std::vector<std::string> valid = {"ABCD~100.TXT", "ABCDE~10.TXT", "ABCDEF~1.TXT"};
+  std::vector<std::string> names;
+  for (int i = 0; i < 1500; ++i) {
+    names.push_back("abcdef " + std::to_string(i) + ".txt");
+    names.push_back("abcdxy " + std::to_string(i) + ".txt");
+    names.push_back("abcd zz " + std::to_string(i) + ".txt");
+  }
+  std::vector<std::string> got = aliases_of(valid, names);
+  std::vector<std::string> all = got;
+  all.insert(all.end(), valid.begin(), valid.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  for (const std::string& a : got) EXPECT_TRUE(is_valid_83(a)) << a;
+  EXPECT_EQ(got[0], "ABCDEF~2.TXT");
+  EXPECT_EQ(got[2], "ABCDZZ~1.TXT");
+  // Up to two digits each stem has its own numbers: 8 + 89 for ABCDEF (~1 and ABCDE~10
+  // are valid names), 99 each for the others. Then all three share ABCD~100-999 (899 free)
+  // and ABC~1000 on: the last of the 4500 names is number 4500 - 97 - 99 - 99 - 899 + 999.
+  EXPECT_EQ(got.back(), "ABC~4305.TXT");
+}
