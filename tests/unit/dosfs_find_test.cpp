@@ -76,6 +76,7 @@ TEST_F(DosfsFind, ListsOnlyPlainFilesUnderTheirEightThreeNames) {
   ASSERT_EQ(symlink("ART1.ANS", "LINK.ANS"), 0);
   ASSERT_EQ(symlink("nowhere", "DEAD.ANS"), 0);
   ASSERT_EQ(symlink("SUB.ANS", "DIRLINK.ANS"), 0);
+  ASSERT_EQ(symlink("/dev/null", "DEVICE.ANS"), 0);
   EXPECT_EQ(sorted(find_all("", "*.ANS")), (Listing{{"ART1.ANS", "ART1.ANS"},
                                                     {"LINK.ANS", "LINK.ANS"},
                                                     {"LONGNA~1.ANS", "long name art.ans"},

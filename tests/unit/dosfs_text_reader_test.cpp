@@ -115,6 +115,7 @@ TEST_F(DosfsText, SettingsReads) {
   ASSERT_EQ(text_open(r, file("C:\\ART\\A-DIRECTORY-NAME-LONGER-THAN-30\r\n*.ANS\r\n  7\r\n")),
             kOk);
   EXPECT_EQ(text_read_string(r, 30), "C:\\ART\\A-DIRECTORY-NAME-LONGER");
+  EXPECT_EQ(text_read_string(r, 100), "-THAN-30");  // what lay beyond max is still there
   text_skip_line(r);
   EXPECT_EQ(text_read_string(r, 12), "*.ANS");
   text_skip_line(r);
