@@ -27,6 +27,7 @@ wait_file() {
 start() {
   rm -f "$WORK"/before "$WORK"/after "$WORK"/rc "$WORK"/pid
   cat >"$WORK/run.sh" <<SCRIPT
+ulimit -c 0
 stty -g > "$WORK/before"
 "$PROBE" --pidfile "$WORK/pid"
 echo \$? > "$WORK/rc"
@@ -93,10 +94,15 @@ send_keys F9 PgUp Left Right Down Enter BSpace Tab
 tm send-keys -t t -l 'é'
 check_log "key [0,67]" "key [0,73]" "key [0,75]" "key [0,77]" "key [0,80]" "key [13]" \
           "key [8]" "key [9]" "key [130] é"
+# Ctrl+C is a break, not a key.
+tm send-keys -t t C-c
+wait_for "break"
 tm send-keys -t t q
 check_restored 0
 
-for sig in TERM HUP; do
+# SIGTERM and SIGHUP end it through its normal way out; SIGSEGV through the restore that
+# is safe inside a signal handler, before the signal kills it.
+for sig in TERM HUP SEGV; do
   start
   kill -"$sig" "$(cat "$WORK/pid")"
   check_restored $((128 + $(kill -l "$sig")))
