@@ -1,5 +1,6 @@
 #include "presenter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -57,7 +58,11 @@ void Presenter::resize(int term_cols, int term_rows) {
   invalidate();
 }
 
-void Presenter::invalidate() { valid_ = false; }
+void Presenter::invalidate() {
+  valid_ = false;
+  cursor_visible_ = -1;  // the terminal may have been reset: send the cursor state again
+  cursor_style_ = -1;
+}
 
 int64_t Presenter::next_blink_change_us(int64_t now_us) const {
   if (!has_blink_ || !blink_) return INT64_MAX;
@@ -99,7 +104,7 @@ void Presenter::move_to(int row, int col, std::string& out) {
   if (row_ == row && row_ > 0) {
     if (col == 1) {
       out += '\r';
-    } else if (col_ > 0 && col > col_ && col - col_ < col) {
+    } else if (col_ > 0 && col > col_) {
       out += "\x1b[";
       if (col - col_ > 1) put_num(out, col - col_);
       out += 'C';

@@ -317,6 +317,14 @@ TEST(Presenter, CursorShapeAndVisibility) {
     std::string out;
     p.present(s, 0, out);
     EXPECT_NE(out.find(c.expect), std::string::npos) << int(c.start) << "," << int(c.end);
+    out.clear();
+    p.present(s, 0, out);
+    EXPECT_EQ(out, "") << "sent once";
+    // After a suspension the terminal's cursor was put back to its defaults.
+    p.invalidate();
+    out.clear();
+    p.present(s, 0, out);
+    EXPECT_NE(out.find(c.expect), std::string::npos) << "again after invalidate";
   }
 }
 
