@@ -67,7 +67,7 @@ constexpr char kKeypadChars[] = "*+,-./0123456789=";
 
 constexpr uint8_t kScanShiftTab = 15;
 constexpr uint8_t kScanCtrlAt = 3;  // Ctrl+@ (NUL) is an extended key on the PC
-constexpr uint8_t kScanAltEsc = 1, kScanAltBackspace = 14, kScanAltEnter = 28,
+constexpr uint8_t kScanAltBackspace = 14, kScanAltEnter = 28,
                   kScanAltTab = 165;
 
 // PC scan code of Alt+c for a printable ASCII c (US layout; shifted symbols give the code
