@@ -318,8 +318,6 @@ Step alt_byte_step(uint8_t b) {
   return s;
 }
 
-Step parse_step(const uint8_t* p, size_t n);
-
 // A sequence starting with ESC.
 Step escape_step(const uint8_t* p, size_t n) {
   if (n < 2) return need_more();
