@@ -9,11 +9,18 @@
 //    cursor then goes on to column 1 of the next row.
 //  - Cursor down stops on the last row (the driver let it reach one row below the screen).
 //  - Graphics modes of ESC[=nh select 80 x 25 text mode 3; there is no graphics screen.
+//  - A scroll blanks the new row in the interpreter's colours in every mode (the driver left
+//    modes other than 2 and 3 to the BIOS, which took the colours under the cursor).
+//  - ESC[u brings a position saved in a larger mode back onto the screen.
 //  - Key reassignment (ESC[...p) is parsed and thrown away, never carried out: it would let
 //    any file that is shown remap the user's keys.
 #include "ansi_sys.h"
 
 #include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace console {
 
@@ -22,6 +29,8 @@ namespace {
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kBel = 0x07, kBs = 0x08, kTab = 0x09, kLf = 0x0A, kCr = 0x0D;
 constexpr int kTabWidth = 8;
+constexpr int kBlock = 16;  // bytes the SSE2 path looks at in one step
+constexpr size_t kReportBytes = 9;  // ESC [ r r ; c c R CR
 
 // A byte that is simply drawn in the ground state (not ESC and not a control that acts).
 constexpr std::array<bool, 256> make_plain_table() {
@@ -104,6 +113,54 @@ void put_char(AnsiSys& a, Screen& s, uint8_t c, AnsiSysHost& host) {
   }
 }
 
+// Writes the plain bytes at p (at most `limit`, all within the row) into the cells from
+// `cell` on, up to the first byte that is not plain; returns how many it wrote. With SSE2
+// sixteen bytes at a time: a block that holds a special byte still writes its leading run
+// in one go, the cells after the run keeping what they held.
+int copy_plain(uint8_t* cell, const uint8_t* p, int limit, uint8_t attr) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+  const __m128i cell_lo = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+  const __m128i cell_hi = _mm_add_epi8(cell_lo, _mm_set1_epi8(8));
+  while (limit - i >= kBlock) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i special = _mm_cmpeq_epi8(v, _mm_set1_epi8(kEsc));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(kCr)));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(kLf)));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(kTab)));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(kBs)));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(kBel)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+    const __m128i lo = _mm_unpacklo_epi8(v, attrs);  // cells 0..7 as (glyph, attribute)
+    const __m128i hi = _mm_unpackhi_epi8(v, attrs);  // cells 8..15
+    auto* out = reinterpret_cast<__m128i*>(cell + 2 * i);
+    if (mask == 0) {
+      _mm_storeu_si128(out, lo);
+      _mm_storeu_si128(out + 1, hi);
+      i += kBlock;
+      continue;
+    }
+    const int run = __builtin_ctz(mask);
+    const __m128i n = _mm_set1_epi8(static_cast<char>(run));
+    const __m128i keep_lo = _mm_cmpgt_epi8(n, cell_lo);  // cells before the special byte
+    const __m128i keep_hi = _mm_cmpgt_epi8(n, cell_hi);
+    const __m128i old_lo = _mm_loadu_si128(out), old_hi = _mm_loadu_si128(out + 1);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep_lo, lo),  //
+                                       _mm_andnot_si128(keep_lo, old_lo)));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_and_si128(keep_hi, hi),  //
+                                           _mm_andnot_si128(keep_hi, old_hi)));
+    return i + run;
+  }
+#endif
+  while (i < limit && kPlain[p[i]]) {
+    cell[2 * i] = p[i];
+    cell[2 * i + 1] = attr;
+    ++i;
+  }
+  return i;
+}
+
 // Draws the run of plain bytes at p straight into the cells, as far as the current row
 // reaches; returns where it stopped. A glyph in the last column moves the cursor on at
 // once (wrap on) or leaves it there for the next glyph to overwrite (wrap off).
@@ -113,12 +170,7 @@ const uint8_t* put_run(AnsiSys& a, Screen& s, const uint8_t* p, const uint8_t* e
   const int room = s.cols - s.cursor_x + 1;
   const size_t avail = static_cast<size_t>(end - p);
   const int limit = avail < static_cast<size_t>(room) ? static_cast<int>(avail) : room;
-  int i = 0;
-  while (i < limit && kPlain[p[i]]) {
-    cell[2 * i] = p[i];
-    cell[2 * i + 1] = attr;
-    ++i;
-  }
+  const int i = copy_plain(cell, p, limit, attr);
   p += i;
   if (i < room) {
     s.cursor_x += i;
@@ -132,24 +184,6 @@ const uint8_t* put_run(AnsiSys& a, Screen& s, const uint8_t* p, const uint8_t* e
   s.cursor_x = s.cols;
   uint8_t* last = cell + 2 * (room - 1);
   while (p < end && kPlain[*p]) *last = *p++;  // each overwrites the last column
-  return p;
-}
-
-// Ground state: draws and acts until an ESC (or the end of the data).
-const uint8_t* run_ground(AnsiSys& a, Screen& s, const uint8_t* p, const uint8_t* end,
-                          AnsiSysHost& host) {
-  while (p < end) {
-    if (kPlain[*p]) {
-      p = put_run(a, s, p, end);
-      continue;
-    }
-    const uint8_t c = *p++;
-    if (c == kEsc) {
-      a.state = AnsiSysState::kEscape;
-      return p;
-    }
-    put_char(a, s, c, host);
-  }
   return p;
 }
 
@@ -219,7 +253,7 @@ void set_mode(AnsiSys& a, Screen& s, bool on) {
 // ESC[6n: the position report goes into the keyboard input, as if typed. The driver did
 // not look at the parameter, so every ESC[...n reports.
 void report_position(const Screen& s, AnsiSysHost& host) {
-  const uint8_t report[kAnsiSysReportBytes] = {
+  const uint8_t report[kReportBytes] = {
       kEsc,
       '[',
       static_cast<uint8_t>('0' + s.cursor_y / 10 % 10),
@@ -292,27 +326,60 @@ void final_byte(AnsiSys& a, Screen& s, uint8_t c, AnsiSysHost& host) {
   }
 }
 
-// Inside ESC[ : builds parameters until the final byte.
+// Inside ESC[ : builds parameters until the final byte. The parameter being built is kept
+// in a local while digits come and stored whenever the loop leaves it.
 const uint8_t* run_params(AnsiSys& a, Screen& s, const uint8_t* p, const uint8_t* end,
                           AnsiSysHost& host) {
+  uint8_t index = a.param_index;
+  uint8_t value = a.params[index];
   while (p < end) {
     const uint8_t c = *p++;
-    if (c >= '0' && c <= '9') {
-      uint8_t& v = a.params[a.param_index];
-      v = static_cast<uint8_t>(v * 10 + (c - '0'));  // one byte: wraps at 256
-    } else if (c == ';') {
-      ++a.param_index;  // one byte: the 257th parameter is slot 0 again
-      start_param(a);
+    const unsigned digit = static_cast<unsigned>(c) - '0';
+    if (digit <= 9) {
+      value = static_cast<uint8_t>(value * 10 + digit);  // one byte: wraps at 256
+      continue;
+    }
+    a.params[index] = value;
+    if (c == ';') {
+      ++index;  // one byte: the 257th parameter is slot 0 again
+      value = 0;
     } else if (c == '=' || c == '?') {
       // ignored wherever they stand
     } else if (c == '"' || c == '\'') {
+      a.param_index = index;
       a.quote = c;
       a.state = AnsiSysState::kQuoted;
       return p;
     } else {
+      a.param_index = index;
       final_byte(a, s, c, host);
       return p;
     }
+  }
+  a.params[index] = value;
+  a.param_index = index;
+  return p;
+}
+
+// Ground state: draws and acts until the data ends or leaves the ground state. A sequence
+// that follows at once is parsed here rather than byte by byte through ansi_sys_write.
+const uint8_t* run_ground(AnsiSys& a, Screen& s, const uint8_t* p, const uint8_t* end,
+                          AnsiSysHost& host) {
+  while (p < end) {
+    if (kPlain[*p]) {
+      p = put_run(a, s, p, end);
+      continue;
+    }
+    const uint8_t c = *p++;
+    if (c != kEsc) {
+      put_char(a, s, c, host);
+      continue;
+    }
+    a.state = AnsiSysState::kEscape;
+    if (p == end || *p != '[') return p;
+    escape_byte(a, s, *p++, host);
+    p = run_params(a, s, p, end, host);
+    if (a.state != AnsiSysState::kGround) return p;
   }
   return p;
 }

@@ -32,7 +32,6 @@ enum class AnsiSysState : uint8_t {
 // Parameter slots. The driver counted parameters in one byte, so the 257th parameter of a
 // sequence lands in slot 0 again; 256 slots with a wrapping index are exactly that.
 constexpr int kAnsiSysParamSlots = 256;
-constexpr size_t kAnsiSysReportBytes = 9;  // ESC [ r r ; c c R CR
 
 struct AnsiSys {
   AnsiSysState state = AnsiSysState::kGround;
