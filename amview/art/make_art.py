@@ -76,12 +76,12 @@ LOGO_ROWS = 17
 
 def logo_a(hx, r):
     """A, 19 cells wide: sides that lean in by half a cell every two rows, strokes five
-    cells thick under a solid top, the crossbar on rows 9 and 10."""
-    left = 8 - r // 2
+    cells thick under a solid top with rounded corners, the crossbar on rows 9 and 10."""
+    left = 8 - r // 2 + (2 if r == 0 else 0)
     right = 38 - left
     if not left <= hx < right:
         return False
-    inner_left, inner_right = left + 10, right - 10
+    inner_left, inner_right = left + 10, right - 10  # the top row is solid anyway
     in_counter = inner_left <= hx < inner_right and r >= 3
     return not in_counter or r in (9, 10)
 
