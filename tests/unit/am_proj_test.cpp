@@ -95,6 +95,14 @@ const CommandCase kCommandCases[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, CommandLoopTest, ::testing::ValuesIn(kCommandCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(AmProjDir, CtrlBreakAtThePromptEndsWithExitCodeOne) {
+  one_letter_screens();
+  KeyScript script;
+  script.text("dis").at(100).ctrl_break();  // while the prompt waits
+  EXPECT_EXIT(run_program(std::move(script), false), ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(read_file("stdout.txt"), "M^C\n");
+}
+
 // On the console's screen the message is drawn and rings the bell; when the terminal is
 // put back it is said once more on standard output, so it stays readable.
 TEST_F(AmProjDir, AMissingMainScreenIsShownAndSaidAgainAfterTheEnd) {
