@@ -57,13 +57,11 @@ constexpr int kBannerX = 28, kBannerCells = 25;
 
 // Ends the program because a screen file cannot be opened.
 [[noreturn]] void end_unopened_screen() {
-  uint32_t beeps_before = console_screen().beeps;
   std_puts(kOpenError);
-  // When standard output is the console's screen (its bell rang there), the message goes
-  // when the terminal is put back; it is said once more after, so it stays readable.
-  // Redirected, the bytes above are the message.
-  bool shown = console_screen().beeps != beeps_before;
-  console_end(kExitCode, shown ? kOpenErrorShown : "");
+  // When standard output is the console's screen, the message goes when the terminal is
+  // put back; it is said once more after, so it stays readable. Redirected, the bytes
+  // above are the message.
+  console_end(kExitCode, std_output_is_screen() ? kOpenErrorShown : "");
 }
 
 // read_line(99) into a 100-byte buffer, zero-terminated.
