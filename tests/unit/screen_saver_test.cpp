@@ -177,12 +177,12 @@ TEST_F(SaverTest, TimelineFromTheLastKeyboardEvent) {
 // Records, as the key reaches the handler the saver chains to, whether the program's
 // screen and cursor were already back.
 std::vector<uint8_t> g_expected_cells;
-bool g_restored_before_key = false;
+std::vector<bool> g_restored_before_key;  // one entry per key that reached the spy
 KeyHandler g_inner_key = nullptr;
 void spy_key(const KeyEvent& e) {
   const Screen& s = console_screen();
-  g_restored_before_key = std::vector<uint8_t>(s.video, s.video + kImageBytes) == g_expected_cells &&
-                          s.cursor_x == kPatternCursorX && s.cursor_y == kPatternCursorY;
+  g_restored_before_key.push_back(std::vector<uint8_t>(s.video, s.video + kImageBytes) == g_expected_cells &&
+                                  s.cursor_x == kPatternCursorX && s.cursor_y == kPatternCursorY);
   g_inner_key(e);
 }
 
@@ -192,13 +192,13 @@ TEST_F(SaverTest, KeyPutsScreenAndCursorBackBeforeTheProgramGetsIt) {
     console_open_headless(KeyScript().at(after_tick_ms(key_tick)).key('q'));
     fill_pattern();
     g_expected_cells = cells();
-    g_restored_before_key = false;
+    g_restored_before_key.clear();
     g_inner_key = on_key_event(spy_key);  // installed before the saver: it runs after it
     amview::screen_saved = false;
     amview::idle_limit = amview::compute_idle_limit(amview::idle_minutes);
     amview::install_saver_hooks();
     EXPECT_EQ(getch(), 'q');
-    EXPECT_TRUE(g_restored_before_key);
+    EXPECT_EQ(g_restored_before_key, std::vector<bool>{true});
     EXPECT_EQ(cells(), g_expected_cells);
     EXPECT_EQ(wherex(), kPatternCursorX);
     EXPECT_EQ(wherey(), kPatternCursorY);
