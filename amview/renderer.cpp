@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kLightGrey = 7, kBlack = 0;
 
-// Ends the program when the file's last read failed.
+// Ends the program when the file's last read failed. A failed read shows as the end of the
+// data (every look gives -1 from then on), so this is asked only at a line end.
 void check_read(RendererState& r) {
   dosfs::DosError e = dosfs::text_error(r.file);
   if (e != dosfs::kOk) error_end(e, "read file \"" + r.name + "\"");
@@ -54,9 +55,8 @@ void draw_next(RendererState& r, uint16_t speed) {
 // and an LF behind it are taken (a Ctrl-Z never is) and CR LF is written. True when the
 // file is finished.
 bool line_end_check(RendererState& r) {
-  bool at_line_end = dosfs::text_at_line_end(r.file);
+  if (!dosfs::text_at_line_end(r.file)) return false;
   check_read(r);
-  if (!at_line_end) return false;
   dosfs::text_skip_line_end(r.file);
   write_char('\r');
   write_char('\n');
@@ -80,9 +80,10 @@ void finish(RendererState& r) {
 }  // namespace
 
 bool read_char(RendererState& r, int& c) {
-  bool at_line_end = dosfs::text_at_line_end(r.file);
-  check_read(r);
-  if (at_line_end) return false;
+  if (dosfs::text_at_line_end(r.file)) {
+    check_read(r);
+    return false;
+  }
   c = dosfs::text_get(r.file);
   return true;
 }
