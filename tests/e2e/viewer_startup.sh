@@ -2,6 +2,7 @@
 # amview's start-up in a real terminal emulator (tmux): the presents screen, a key, the
 # title with the key-wait marquee, a key, the wipe from the centre, the browser; then
 # Escape out: the banner stays in the terminal, exit status 0, the terminal put back.
+# Then Ctrl+C at the presents screen: exit status 255, the terminal put back.
 set -u
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
 SRC=${AM_SRC:?AM_SRC not set}
@@ -33,8 +34,22 @@ echo \$? > "$WORK/rc"
 stty -g > "$WORK/after"
 sleep 600
 SCRIPT
-tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
+# Starts the viewer in a fresh 80x25 session.
+start() {
+  rm -f "$WORK/before" "$WORK/after" "$WORK/rc"
+  tm kill-server 2>/dev/null
+  tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
+}
+# Waits for the viewer's end; checks its exit status and that the terminal is as it was.
+check_end() {
+  for _ in $(seq 200); do [ -s "$WORK/after" ] && break; sleep 0.05; done
+  [ -s "$WORK/after" ] || fail "amview did not end"
+  [ "$(cat "$WORK/rc")" = "$1" ] || fail "exit status $(cat "$WORK/rc"), want $1"
+  cmp -s "$WORK/before" "$WORK/after" || fail "the terminal modes were not put back"
+  [ "$(tm display -p -t t '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "alternate screen or cursor left on"
+}
 
+start
 wait_for "presents....."
 [ "$(tm display -p -t t '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
 tm send-keys -t t Space
@@ -54,10 +69,12 @@ done
 wait_for "ANSi Viewer Coded by:"
 wait_for "HELLO.ANS"
 tm send-keys -t t Escape
-for _ in $(seq 200); do [ -s "$WORK/after" ] && break; sleep 0.05; done
-[ -s "$WORK/after" ] || fail "amview did not end on Escape"
-[ "$(cat "$WORK/rc")" = 0 ] || fail "exit status $(cat "$WORK/rc"), want 0"
-cmp -s "$WORK/before" "$WORK/after" || fail "the terminal modes were not put back"
-[ "$(tm display -p -t t '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "alternate screen or cursor left on"
+check_end 0
 pane | grep -qx "Thanks for using an AM program by ZUK!" || fail "the banner is not in the terminal"
+
+start
+wait_for "presents....."
+tm send-keys -t t C-c
+check_end 255
+pane | grep -qxF '^C' || fail "no ^C in the terminal"
 echo "PASS"
