@@ -23,6 +23,10 @@ build: configure
 run: build
 	@scripts/run-viewer $(BUILD)
 
+# Start am-proj in a fresh copy of its screen files inside the build tree.
+run-proj: build
+	@am-proj/run-proj.sh $(BUILD)
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
