@@ -1,0 +1,225 @@
+// dosfs: the DOS file services over POSIX, and the only code in the project that touches
+// the file system. Current directory, find by wildcard mask with 8.3 names (a host name
+// that is not one is listed under a stable short alias), DOS text files (CR LF line ends,
+// Ctrl-Z ends the data) and files written atomically. Every failure is returned as a DOS
+// error number; nothing throws and no input makes it abort.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dosfs {
+
+// DOS error numbers, as the DOS calls and the Pascal runtime reported them.
+enum DosError : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kNotEnoughMemory = 8,
+  kInvalidDrive = 15,
+  kNotSameDevice = 17,
+  kNoMoreFiles = 18,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kInvalidNumber = 106,
+};
+
+constexpr size_t kNameField = 8;                  // characters of an 8.3 name field
+constexpr size_t kExtField = 3;                   // characters of an 8.3 extension field
+constexpr size_t kMaxName83 = kNameField + 1 + kExtField;  // "12345678.123"
+constexpr size_t kAliasStem = 6;                  // stem characters kept before "~N"
+constexpr uint32_t kMaxAliasNumber = 9999999;     // "~9999999" fills the name field
+constexpr size_t kReadBlockBytes = 64 * 1024;     // one read(2) of a text file
+constexpr size_t kMaxNumberChars = 32;            // characters taken by text_read_number
+constexpr int kCR = 13;
+constexpr int kLF = 10;
+constexpr int kCtrlZ = 26;
+
+// ---- Errors ----------------------------------------------------------------------------
+
+// The DOS error number for a host errno of a name operation (open, stat, chdir, opendir,
+// rename). `directory_op`: the name is meant to be a directory, so a missing one is 3.
+DosError dos_error_from_errno(int err, bool directory_op);
+// The same for an operation on the file `path`: a missing file whose parent directory is
+// missing as well is 3 (path not found), as DOS reported it.
+DosError dos_error_for_path(int err, const std::string& path);
+// The DOS error number for a failed read(2): 100 unless the table names it.
+DosError dos_read_error_from_errno(int err);
+// The DOS error number for a failed write(2), fsync or close of written data: 101 unless
+// the table names it.
+DosError dos_write_error_from_errno(int err);
+
+// ---- Current directory -----------------------------------------------------------------
+
+// The host's absolute path of the current directory, whole (never cut).
+DosError get_current_directory(std::string& out);
+// Makes `dir` current. Empty: ok, no change. A drive form ("C:", "C:\ART"): 15, as there
+// are no drives. Missing or not a directory: 3. No permission: 5.
+DosError change_directory(const std::string& dir);
+
+// ---- Names and masks -------------------------------------------------------------------
+
+// DOS wildcard match of an 8.3 name against a mask, field by field, without regard to case.
+bool mask_matches(const char* mask, const char* name83);
+// True when the host name is a valid DOS 8.3 name as it stands (either case).
+bool is_valid_83(const std::string& host_name);
+
+// A set of short names (at most 12 characters, NUL-padded) with a number each, in one
+// open-addressed array: 16 bytes a slot and no allocation per name.
+struct NameSlot {
+  char name[kMaxName83];  // all NUL: a free slot
+  uint32_t value;
+};
+struct NameTable {
+  std::vector<NameSlot> slots;  // a power of two in size, at most half in use
+  size_t count = 0;
+};
+// The number kept for a name, or null when it is not in the table.
+uint32_t* name_table_find(NameTable& t, const char* name, size_t len);
+// The number kept for a name, added with 0 when new. `len`: 1 to 12. The reference lasts
+// until the next insert.
+uint32_t& name_table_insert(NameTable& t, const char* name, size_t len);
+
+// The aliases given out in one scan of one directory, in directory order.
+//   taken:  the upper-cased valid names of the directory that contain '~' (only those can
+//           equal an alias);
+//   next:   per stem and extension, the next one-digit number to try (1-9; 10 when used up);
+//   shared: per cut stem, extension and digit count, the next number to try: from ~10 on
+//           the stem is cut shorter, so stems that begin alike share one count.
+// So the memory is a slot per distinct stem, not per file, and equal stems stay linear.
+struct AliasTable {
+  NameTable taken;
+  NameTable next;
+  NameTable shared;
+};
+// Records a valid 8.3 name of the directory, so no alias equals it.
+void alias_table_reserve(AliasTable& t, const std::string& valid_name);
+// Gives the next listed host name that is not valid 8.3 its alias (NUL-terminated, upper
+// case, "LONGNA~1.ANS"). False only when every number of its stem is used.
+bool alias_table_assign(AliasTable& t, const std::string& host_name, char out[kMaxName83 + 1]);
+
+// ---- Find by mask ----------------------------------------------------------------------
+
+// One found file: its name as listed (the host name if valid 8.3, else its alias) and the
+// host name it stands for.
+struct FoundName {
+  char name[kMaxName83 + 1] = {};
+  std::string host_name;
+};
+
+struct FindState;
+// A directory search between find_first and its end (18) or find_close.
+struct DirSearch {
+  std::unique_ptr<FindState> state;
+  DirSearch();
+  ~DirSearch();
+  DirSearch(const DirSearch&) = delete;
+  DirSearch& operator=(const DirSearch&) = delete;
+};
+
+// Starts a search of the current directory: the first regular, non-hidden file whose
+// listed name matches `mask`. 2 when none does; 3 (or 4, 5) when the directory cannot be read.
+DosError find_first(const char* mask, DirSearch& search, FoundName& found);
+// The same in the directory `dir` ("" is the current directory).
+DosError find_first_in(const std::string& dir, const char* mask, DirSearch& search,
+                       FoundName& found);
+// The next match; 18 (no more files) at the end, which also ends the search.
+DosError find_next(DirSearch& search, FoundName& found);
+// Ends a search early and frees what it holds. Idempotent.
+void find_close(DirSearch& search);
+
+// ---- Opening by name -------------------------------------------------------------------
+
+// The host path to open for a DOS name: an existing name as it is, else the file listed
+// under that name in the current directory (an alias, or a valid name in another case).
+// A name with '/' is a path and is used as it is. 2 when there is no such file.
+DosError resolve_name(const std::string& name, std::string& host_path);
+// True when `name` resolves to a regular file (a directory of that name does not count).
+bool file_exists(const std::string& name);
+
+// ---- Reading text ----------------------------------------------------------------------
+
+// A sequential reader over one file, buffered in blocks of kReadBlockBytes.
+struct TextReader {
+  int fd = -1;
+  std::vector<unsigned char> buffer;
+  size_t pos = 0;
+  size_t len = 0;
+  bool at_eof = false;
+  DosError error = kOk;
+  TextReader() = default;
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+};
+
+// Opens a file for reading (by resolve_name). A directory or other non-regular file: 5.
+DosError text_open(TextReader& r, const std::string& name);
+// Closes the file. Idempotent.
+void text_close(TextReader& r);
+// The first read error met, or 0.
+DosError text_error(const TextReader& r);
+
+// The next byte (0-255) without taking it; -1 at the end of the data or after an error.
+int text_peek(TextReader& r);
+// Takes the next byte. A Ctrl-Z is never taken: there it gives -1, as at the end.
+int text_get(TextReader& r);
+// True when the next byte is CR or Ctrl-Z, or no data is left.
+bool text_at_line_end(TextReader& r);
+// Takes a CR and an LF directly behind it; takes nothing else (a Ctrl-Z stays).
+void text_skip_line_end(TextReader& r);
+// True when the next byte is Ctrl-Z or no data is left.
+bool text_at_end(TextReader& r);
+
+// The characters before the line end, at most `max`; the line end and what lies beyond
+// `max` stay unread.
+std::string text_read_string(TextReader& r, size_t max);
+// Skips the rest of the line and its line end.
+void text_skip_line(TextReader& r);
+// Reads the next number: skips bytes of code 32 or below over any number of lines, takes
+// up to 32 bytes above 32 and converts them. None before the end or a Ctrl-Z: found
+// false, value 0, ok. Not wholly a number: 106.
+DosError text_read_number(TextReader& r, int32_t& value, bool& found);
+// Converts n bytes as a signed integer: leading blanks, an optional sign, then decimal
+// digits or "$" and hex digits, wrapping at 32 bits. False (out 0) unless wholly a number.
+bool parse_dos_integer(const char* s, size_t n, int32_t& out);
+
+// C-runtime text read (fgets in text mode): up to and including an LF, at most size - 1
+// bytes, every CR dropped, the first Ctrl-Z ends the file. NUL-terminated; returns the
+// number of bytes stored, 0 at the end.
+size_t text_read_c_line(TextReader& r, char* buf, size_t size);
+
+// ---- Writing files ---------------------------------------------------------------------
+
+// A file being written under a temporary name beside its target, put in its place by
+// atomic_commit: a crash leaves the old file or the new one, never a torn one.
+struct AtomicFile {
+  int fd = -1;
+  std::string target;     // the host path that commit replaces
+  std::string temp_path;  // the temporary file while it exists
+  DosError error = kOk;   // the first write failure, kept for commit
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+};
+
+// Starts writing `name` (replacing any file of that name on commit). Empty name: 3.
+DosError atomic_create(AtomicFile& f, const std::string& name);
+// Appends n bytes; a failure is kept and returned by every later call and by commit.
+DosError atomic_write(AtomicFile& f, const char* data, size_t n);
+// Flushes, closes and renames the temporary over the target. On failure the temporary is
+// removed and the old file stays as it was.
+DosError atomic_commit(AtomicFile& f);
+// Drops the temporary. Idempotent.
+void atomic_abort(AtomicFile& f);
+// Writes `text` to `name` atomically, every "\n" stored as CR LF.
+DosError write_text_file(const std::string& name, const std::string& text);
+
+}  // namespace dosfs

@@ -1,0 +1,143 @@
+// DOS text files, read sequentially through one buffer of kReadBlockBytes, so a file of
+// any size takes the same memory. Ctrl-Z ends the data: it is seen (text_peek gives 26)
+// but never taken, so nothing behind it is ever read.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dosfs.h"
+
+namespace dosfs {
+
+TextReader::~TextReader() { text_close(*this); }
+
+namespace {
+
+// Fills the buffer with the next block; false at the end of the file or after an error.
+bool refill(TextReader& r) {
+  if (r.fd < 0 || r.at_eof || r.error != kOk) return false;
+  for (;;) {
+    ssize_t got = read(r.fd, r.buffer.data(), r.buffer.size());
+    if (got > 0) {
+      r.pos = 0;
+      r.len = static_cast<size_t>(got);
+      return true;
+    }
+    if (got == 0) {
+      r.at_eof = true;
+      return false;
+    }
+    if (errno == EINTR) continue;
+    r.error = dos_read_error_from_errno(errno);
+    return false;
+  }
+}
+
+bool is_blank_or_control(int c) { return c >= 0 && c <= ' ' && c != kCtrlZ; }
+
+}  // namespace
+
+DosError text_open(TextReader& r, const std::string& name) {
+  text_close(r);
+  std::string path;
+  DosError e = resolve_name(name, path);
+  if (e != kOk) return e;
+  // Non-blocking so that a FIFO under the name cannot hang the open; it is refused below.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return dos_error_for_path(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  r.fd = fd;
+  r.buffer.resize(kReadBlockBytes);
+  return kOk;
+}
+
+void text_close(TextReader& r) {
+  if (r.fd >= 0) close(r.fd);
+  r.fd = -1;
+  r.buffer.clear();
+  r.buffer.shrink_to_fit();
+  r.pos = r.len = 0;
+  r.at_eof = false;
+  r.error = kOk;
+}
+
+DosError text_error(const TextReader& r) { return r.error; }
+
+int text_peek(TextReader& r) {
+  if (r.pos < r.len) return r.buffer[r.pos];
+  return refill(r) ? r.buffer[r.pos] : -1;
+}
+
+int text_get(TextReader& r) {
+  int c = text_peek(r);
+  if (c < 0 || c == kCtrlZ) return -1;
+  ++r.pos;
+  return c;
+}
+
+bool text_at_line_end(TextReader& r) {
+  int c = text_peek(r);
+  return c < 0 || c == kCR || c == kCtrlZ;
+}
+
+void text_skip_line_end(TextReader& r) {
+  if (text_peek(r) != kCR) return;
+  ++r.pos;
+  if (text_peek(r) == kLF) ++r.pos;
+}
+
+bool text_at_end(TextReader& r) {
+  int c = text_peek(r);
+  return c < 0 || c == kCtrlZ;
+}
+
+std::string text_read_string(TextReader& r, size_t max) {
+  std::string out;
+  while (out.size() < max && !text_at_line_end(r)) out += static_cast<char>(text_get(r));
+  return out;
+}
+
+void text_skip_line(TextReader& r) {
+  while (!text_at_line_end(r)) text_get(r);
+  text_skip_line_end(r);
+}
+
+DosError text_read_number(TextReader& r, int32_t& value, bool& found) {
+  value = 0;
+  found = false;
+  while (is_blank_or_control(text_peek(r))) text_get(r);
+  if (text_at_end(r)) return r.error;
+  char digits[kMaxNumberChars];
+  size_t n = 0;
+  while (n < kMaxNumberChars) {
+    int c = text_peek(r);
+    if (c <= ' ') break;  // also the end (-1)
+    digits[n++] = static_cast<char>(text_get(r));
+  }
+  if (r.error != kOk) return r.error;
+  found = true;
+  return parse_dos_integer(digits, n, value) ? kOk : kInvalidNumber;
+}
+
+size_t text_read_c_line(TextReader& r, char* buf, size_t size) {
+  if (buf == nullptr || size == 0) return 0;
+  size_t n = 0;
+  while (n + 1 < size) {
+    int c = text_get(r);  // -1 at the end and at a Ctrl-Z
+    if (c < 0) break;
+    if (c == kCR) continue;  // text mode drops every CR
+    buf[n++] = static_cast<char>(c);
+    if (c == kLF) break;
+  }
+  buf[n] = '\0';
+  return n;
+}
+
+}  // namespace dosfs

@@ -1,0 +1,190 @@
+// Files written whole or not at all: the data goes to a hidden temporary file beside the
+// target, which is flushed and renamed over the target only when every write has
+// succeeded. A crash, a full disk or an error path leaves the old file as it was.
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dosfs.h"
+
+namespace dosfs {
+
+AtomicFile::~AtomicFile() { atomic_abort(*this); }
+
+namespace {
+
+constexpr int kTempAttempts = 100;       // O_EXCL collisions tolerated before giving up
+constexpr size_t kTempStemChars = 32;    // of the target's name, kept in the temporary's
+constexpr size_t kTempRandomChars = 8;
+constexpr size_t kCrLfChunk = 4096;      // bytes converted per write by write_text_file
+
+// A well-mixed 64-bit value (splitmix64), for temporary names nobody else picks.
+uint64_t mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// A fresh random-looking suffix; O_EXCL, not the randomness, is what rules out a clash.
+std::string random_suffix() {
+  static uint64_t counter = 0;
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  uint64_t x = mix(static_cast<uint64_t>(ts.tv_nsec) ^ (static_cast<uint64_t>(ts.tv_sec) << 32) ^
+                   (static_cast<uint64_t>(getpid()) << 16) ^ mix(++counter));
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string out;
+  for (size_t i = 0; i < kTempRandomChars; ++i) {
+    out += kChars[x % (sizeof kChars - 1)];
+    x /= (sizeof kChars - 1);
+  }
+  return out;
+}
+
+// The host path that the commit replaces: `name`, or the file a symlink of that name
+// points to (so the link stays a link). 5 for what a create could not write: a directory,
+// a device or FIFO, or a file without write permission.
+DosError target_path(const std::string& name, std::string& target) {
+  target = name;
+  if (name.back() == '/') return kAccessDenied;
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0) return kOk;  // a new file
+  if (S_ISLNK(st.st_mode)) {
+    char* real = realpath(name.c_str(), nullptr);
+    if (real == nullptr) return kOk;  // dangling: the link is replaced by the file
+    target = real;
+    std::free(real);
+    if (stat(target.c_str(), &st) != 0) return kOk;
+  }
+  if (!S_ISREG(st.st_mode)) return kAccessDenied;
+  if (access(target.c_str(), W_OK) != 0) return dos_error_from_errno(errno, false);
+  return kOk;
+}
+
+// Flushes the directory entry of a rename. Some file systems refuse fsync on a directory;
+// by then the new file is in place, so that is not a failure of the write.
+void sync_directory(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+DosError atomic_create(AtomicFile& f, const std::string& name) {
+  atomic_abort(f);
+  if (name.empty() || name.find('\0') != std::string::npos) return kPathNotFound;
+  std::string target;
+  DosError e = target_path(name, target);
+  if (e != kOk) return e;
+  size_t slash = target.rfind('/');
+  size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  std::string dir = target.substr(0, name_at);
+  size_t stem_len = std::min(kTempStemChars, target.size() - name_at);
+  // Never cut inside a UTF-8 sequence: some file systems refuse names that are not UTF-8.
+  while (stem_len > 0 && name_at + stem_len < target.size() &&
+         (static_cast<unsigned char>(target[name_at + stem_len]) & 0xC0) == 0x80)
+    --stem_len;
+  std::string stem = target.substr(name_at, stem_len);
+  struct stat old;
+  bool replacing = stat(target.c_str(), &old) == 0;
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    // A leading dot keeps the temporary out of every directory search.
+    std::string temp = dir + "." + stem + "." + random_suffix() + "~";
+    // Mode 0666 under the umask, as any new file; a replaced file keeps its own mode, and
+    // its owner where we may give it (as rewriting it in place would).
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return dos_error_for_path(errno, temp);
+    }
+    if (replacing) {
+      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // not ours to give away: the new file stays ours, as the rename makes it
+      }
+      fchmod(fd, old.st_mode & 0777);
+    }
+    f.fd = fd;
+    f.target = target;
+    f.temp_path = temp;
+    f.error = kOk;
+    return kOk;
+  }
+  return kAccessDenied;
+}
+
+DosError atomic_write(AtomicFile& f, const char* data, size_t n) {
+  if (f.error != kOk) return f.error;
+  if (f.fd < 0) return kInvalidHandle;
+  while (n > 0) {
+    ssize_t put = write(f.fd, data, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      f.error = put < 0 ? dos_write_error_from_errno(errno) : kDiskWriteError;
+      return f.error;
+    }
+    data += put;
+    n -= static_cast<size_t>(put);
+  }
+  return kOk;
+}
+
+DosError atomic_commit(AtomicFile& f) {
+  if (f.fd < 0) return f.error != kOk ? f.error : kInvalidHandle;
+  DosError e = f.error;
+  if (e == kOk && fsync(f.fd) != 0) e = dos_write_error_from_errno(errno);
+  int fd = f.fd;
+  f.fd = -1;
+  if (close(fd) != 0 && e == kOk) e = dos_write_error_from_errno(errno);
+  if (e == kOk && rename(f.temp_path.c_str(), f.target.c_str()) != 0)
+    e = dos_error_from_errno(errno, false);
+  if (e != kOk) {
+    atomic_abort(f);
+    return e;
+  }
+  sync_directory(directory_of(f.target));
+  f.temp_path.clear();
+  f.target.clear();
+  return kOk;
+}
+
+void atomic_abort(AtomicFile& f) {
+  if (f.fd >= 0) close(f.fd);
+  f.fd = -1;
+  if (!f.temp_path.empty()) unlink(f.temp_path.c_str());
+  f.temp_path.clear();
+  f.target.clear();
+  f.error = kOk;
+}
+
+DosError write_text_file(const std::string& name, const std::string& text) {
+  AtomicFile f;
+  DosError e = atomic_create(f, name);
+  if (e != kOk) return e;
+  char chunk[kCrLfChunk + 1];  // room for a CR LF pair at the end
+  size_t used = 0;
+  for (char c : text) {
+    if (c == '\n') chunk[used++] = '\r';
+    chunk[used++] = c;
+    if (used >= kCrLfChunk) {
+      atomic_write(f, chunk, used);
+      used = 0;
+    }
+  }
+  atomic_write(f, chunk, used);
+  return atomic_commit(f);  // returns the first write failure too; the old file stays
+}
+
+}  // namespace dosfs

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "dosfs.h"
+
+using namespace dosfs;
+
+namespace {
+
+// A fresh directory under /tmp for the files written, removed afterwards.
+class DosfsWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/dosfs_write.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+  }
+  void TearDown() override {
+    chmod(root_.c_str(), 0755);
+    std::filesystem::remove_all(root_);
+  }
+  std::string path(const std::string& name) const { return root_ + "/" + name; }
+  static std::string contents(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The names in the test directory, temporaries included.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(root_))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static mode_t mode_of(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+  }
+  std::string root_;
+};
+
+}  // namespace
+
+TEST_F(DosfsWrite, TextIsStoredWithCrLfAndReplacesTheOldFile) {
+  std::ofstream(path("config"), std::ios::binary) << "old contents that are longer";
+  EXPECT_EQ(write_text_file(path("config"), "C:\\ART\n*.ANS\n5\n\n;x\tz"), kOk);
+  EXPECT_EQ(contents(path("config")), "C:\\ART\r\n*.ANS\r\n5\r\n\r\n;x\tz");
+  EXPECT_EQ(entries(), std::vector<std::string>{"config"});
+
+  std::string big(10000, 'a');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = '\n';
+  std::string expected;
+  for (char c : big) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(write_text_file(path("big"), big), kOk);
+  EXPECT_EQ(contents(path("big")), expected);
+}
+
+TEST_F(DosfsWrite, NewFileTakesTheUmaskAndAReplacedFileKeepsItsMode) {
+  mode_t old_mask = umask(027);
+  EXPECT_EQ(write_text_file(path("new.app"), "x"), kOk);
+  EXPECT_EQ(mode_of(path("new.app")), 0640u);
+  std::ofstream(path("kept")) << "x";
+  ASSERT_EQ(chmod(path("kept").c_str(), 0604), 0);
+  EXPECT_EQ(write_text_file(path("kept"), "y"), kOk);
+  EXPECT_EQ(mode_of(path("kept")), 0604u);
+  umask(old_mask);
+}
+
+TEST_F(DosfsWrite, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
+  std::ofstream(path("azurmon.app"), std::ios::binary) << "the first applicant";
+  // A file size limit makes the write fail part way, as a full disk would.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 1000;
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  DosError e = write_text_file(path("azurmon.app"), std::string(5000, 'q'));
+
+  AtomicFile f;
+  DosError created = atomic_create(f, path("azurmon.app"));
+  DosError first = atomic_write(f, std::string(3000, 'q').data(), 3000);
+  DosError again = atomic_write(f, "z", 1);
+  DosError committed = atomic_commit(f);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(e, kDiskWriteError);
+  EXPECT_EQ(created, kOk);
+  EXPECT_EQ(first, kDiskWriteError);
+  EXPECT_EQ(again, kDiskWriteError);      // the failure is kept
+  EXPECT_EQ(committed, kDiskWriteError);  // and returned by the commit
+  EXPECT_EQ(contents(path("azurmon.app")), "the first applicant");
+  EXPECT_EQ(entries(), std::vector<std::string>{"azurmon.app"});
+}
+
+TEST_F(DosfsWrite, AbortRemovesTheTemporary) {
+  std::ofstream(path("config"), std::ios::binary) << "old";
+  {
+    AtomicFile f;
+    ASSERT_EQ(atomic_create(f, path("config")), kOk);
+    ASSERT_EQ(atomic_write(f, "new", 3), kOk);
+    EXPECT_EQ(entries().size(), 2u);  // the temporary is there
+    atomic_abort(f);
+    atomic_abort(f);
+    EXPECT_EQ(atomic_commit(f), kInvalidHandle);
+    ASSERT_EQ(atomic_create(f, path("other")), kOk);
+  }  // dropped without a commit: removed as well
+  EXPECT_EQ(entries(), std::vector<std::string>{"config"});
+  EXPECT_EQ(contents(path("config")), "old");
+}
+
+TEST_F(DosfsWrite, NamesThatCannotBeCreated) {
+  ASSERT_EQ(mkdir(path("adir").c_str(), 0755), 0);
+  struct Case {
+    std::string name;
+    DosError result;
+  };
+  const Case cases[] = {
+      {"", kPathNotFound},
+      {path("adir"), kAccessDenied},
+      {path("adir") + "/", kAccessDenied},
+      {root_ + "/.", kAccessDenied},
+      {path("nodir/file.app"), kPathNotFound},
+      {std::string("x\0y", 3), kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(write_text_file(c.name, "text"), c.result);
+  }
+  EXPECT_EQ(entries(), std::vector<std::string>{"adir"});
+}
+
+TEST_F(DosfsWrite, SymlinkStaysALinkAndItsFileIsReplaced) {
+  ASSERT_EQ(mkdir(path("real").c_str(), 0755), 0);
+  std::ofstream(path("real/config")) << "old";
+  ASSERT_EQ(symlink("real/config", path("config").c_str()), 0);
+  EXPECT_EQ(write_text_file(path("config"), "new\n"), kOk);
+  struct stat st;
+  ASSERT_EQ(lstat(path("config").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(contents(path("real/config")), "new\r\n");
+}
+
+TEST_F(DosfsWrite, DirectoryWithoutWritePermissionKeepsTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+  std::ofstream(path("config"), std::ios::binary) << "old";
+  ASSERT_EQ(chmod(root_.c_str(), 0555), 0);
+  EXPECT_EQ(write_text_file(path("config"), "new"), kAccessDenied);
+  EXPECT_EQ(write_text_file(path("fresh.app"), "new"), kAccessDenied);
+  chmod(root_.c_str(), 0755);
+  EXPECT_EQ(contents(path("config")), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"config"});
+}
+
+TEST_F(DosfsWrite, ReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  std::ofstream(path("config"), std::ios::binary) << "old";
+  ASSERT_EQ(chmod(path("config").c_str(), 0444), 0);
+  EXPECT_EQ(write_text_file(path("config"), "new"), kAccessDenied);
+  EXPECT_EQ(contents(path("config")), "old");
+}
