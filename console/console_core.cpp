@@ -18,8 +18,6 @@ namespace {
 constexpr int64_t kTimerHz = 1193182;
 constexpr int64_t kTimerDivisor = 65536;
 
-void default_tick_handler() {}
-
 void emergency_restore() {
   Backend* b = state().backend;
   if (b) b->emergency_restore();
@@ -70,6 +68,8 @@ void deliver(int64_t now) {
 }
 
 }  // namespace
+
+void default_tick_handler() {}
 
 ConsoleState& state() {
   static ConsoleState st;

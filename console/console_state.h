@@ -18,6 +18,10 @@ constexpr int64_t kNoDeadline = INT64_MAX;
 // one's deadline, so a run of small delays does not drift.
 constexpr int64_t kDelayChainSlackUs = 20000;
 
+// The innermost handlers: a tick does nothing more; a key goes into the queue (keyboard.cpp).
+void default_tick_handler();
+void default_key_handler(const KeyEvent& e);
+
 struct KeyQueue {
   KeyEvent keys[kKeyQueueSize];
   size_t head = 0, count = 0;
@@ -31,8 +35,8 @@ struct ConsoleState {
   TextAttribute start_attribute = kLightGreyOnBlack;
   KeyQueue queue;
   std::vector<TimedKey> incoming;  // keys handed over by the backend, not yet delivered
-  TickHandler tick_handler = nullptr;
-  KeyHandler key_handler = nullptr;
+  TickHandler tick_handler = default_tick_handler;
+  KeyHandler key_handler = default_key_handler;
   uint64_t ticks = 0;              // ticks delivered
   int64_t clock_origin_us = 0;     // the backend's clock when the console opened
   int64_t last_delay_end_us = INT64_MIN / 2;
@@ -58,7 +62,6 @@ int64_t tick_due_us(uint64_t n);
 bool key_waiting();
 void key_queue_clear();
 void key_queue_push(const KeyEvent& e);
-void default_key_handler(const KeyEvent& e);
 // Reads one key code as getch does; false when the key source has ended and none waits.
 bool next_key(KeyCode& out);
 

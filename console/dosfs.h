@@ -210,8 +210,13 @@ struct AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 };
 
+// What a symlink of the target's name means: follow writes the file it points to (the link
+// stays a link); replace puts the new file in the link's place and never writes through it.
+enum class LinkPolicy { follow, replace };
+
 // Starts writing `name` (replacing any file of that name on commit). Empty name: 3.
-DosError atomic_create(AtomicFile& f, const std::string& name);
+DosError atomic_create(AtomicFile& f, const std::string& name,
+                       LinkPolicy links = LinkPolicy::follow);
 // Appends n bytes; a failure is kept and returned by every later call and by commit.
 DosError atomic_write(AtomicFile& f, const char* data, size_t n);
 // Flushes, closes and renames the temporary over the target. On failure the temporary is

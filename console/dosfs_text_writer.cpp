@@ -49,12 +49,15 @@ std::string random_suffix() {
 // The host path that the commit replaces: `name`, or the file a symlink of that name
 // points to (so the link stays a link). 5 for what a create could not write: a directory,
 // a device or FIFO, or a file without write permission.
-DosError target_path(const std::string& name, std::string& target) {
+// With LinkPolicy::replace a symlink of that name is itself the target: the commit puts the
+// new file where the link was and never writes through it.
+DosError target_path(const std::string& name, LinkPolicy links, std::string& target) {
   target = name;
   if (name.back() == '/') return kAccessDenied;
   struct stat st;
   if (lstat(name.c_str(), &st) != 0) return kOk;  // a new file
   if (S_ISLNK(st.st_mode)) {
+    if (links == LinkPolicy::replace) return kOk;
     char* real = realpath(name.c_str(), nullptr);
     if (real == nullptr) return kOk;  // dangling: the link is replaced by the file
     target = real;
@@ -83,11 +86,11 @@ std::string directory_of(const std::string& path) {
 
 }  // namespace
 
-DosError atomic_create(AtomicFile& f, const std::string& name) {
+DosError atomic_create(AtomicFile& f, const std::string& name, LinkPolicy links) {
   atomic_abort(f);
   if (name.empty() || name.find('\0') != std::string::npos) return kPathNotFound;
   std::string target;
-  DosError e = target_path(name, target);
+  DosError e = target_path(name, links, target);
   if (e != kOk) return e;
   size_t slash = target.rfind('/');
   size_t name_at = slash == std::string::npos ? 0 : slash + 1;
@@ -99,7 +102,9 @@ DosError atomic_create(AtomicFile& f, const std::string& name) {
     --stem_len;
   std::string stem = target.substr(name_at, stem_len);
   struct stat old;
-  bool replacing = stat(target.c_str(), &old) == 0;
+  bool replacing = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (links == LinkPolicy::replace && lstat(target.c_str(), &old) == 0 && S_ISLNK(old.st_mode))
+    replacing = false;  // the link goes; the new file takes a new file's mode
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     // A leading dot keeps the temporary out of every directory search.
     std::string temp = dir + "." + stem + "." + random_suffix() + "~";

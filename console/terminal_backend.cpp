@@ -1,4 +1,362 @@
 #include "terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "key_decoder.h"
+#include "presenter.h"
+#include "vga_palette.h"
+
 namespace console {
-Backend* make_terminal_backend() { return nullptr; }
+namespace {
+
+constexpr int64_t kLookIntervalUs = 1000;       // poll_keys reads the input at most this often
+constexpr int64_t kBusyFlushIntervalUs = 10000;  // a present that does not wait flushes this often
+constexpr size_t kReadChunk = 4096;
+constexpr int kMaxReadsPerLook = 8;
+constexpr int64_t kUsPerMs = 1000;
+constexpr int kDefaultCols = 80, kDefaultRows = 25;
+
+// Alternate screen, then autowrap off; the cursor follows the model from the first present.
+const char kEnterBytes[] = "\x1b[?1049h\x1b[?7l";
+// The same undone in reverse order: cursor shown, default cursor shape, SGR 0, autowrap on,
+// main screen.
+const char kLeaveBytes[] = "\x1b[?25h\x1b[0 q\x1b[0m\x1b[?7h\x1b[?1049l";
+
+bool g_open = false;  // one terminal backend at a time: the signals are process-wide
+
+// True when `fd` is the same terminal as the controlling terminal open on `tty_fd`.
+bool same_terminal(int fd, int tty_fd) {
+  if (!isatty(fd)) return false;
+  pid_t a = tcgetsid(fd), b = tcgetsid(tty_fd);
+  return a != -1 && a == b;
 }
+
+class TerminalBackend final : public Backend {
+ public:
+  ~TerminalBackend() override;
+  // Opens /dev/tty and enters the terminal; false when there is no terminal.
+  bool open();
+
+  int64_t now_us() override;
+  void poll_keys(std::vector<TimedKey>& out) override;
+  void wait_keys(int64_t deadline_us, std::vector<TimedKey>& out) override;
+  bool input_ended() override;
+  bool take_break() override;
+  void present(const Screen& screen, bool waiting) override;
+  void beep() override;
+  bool stdout_is_screen() override { return stdout_is_screen_; }
+  void restore() override;
+  void emergency_restore() override;
+
+ private:
+  void enter();
+  void leave();
+  void handle_signals();
+  void suspend();
+  void reenter();
+  void read_size();
+  void flush(int64_t now);
+  bool look(int64_t now);
+  bool collect(std::vector<TimedKey>& out, int64_t now);
+  void write_all(const char* p, size_t n);
+
+  int tty_fd_ = -1;   // the screen, and the keys when standard input is this terminal
+  int key_fd_ = -1;   // tty_fd_ or standard input
+  bool keys_from_tty_ = false;
+  bool stdout_is_screen_ = false;
+  termios saved_{};
+  termios raw_{};
+  volatile sig_atomic_t entered_ = 0;  // raw mode and alternate screen are on
+  bool restored_ = false;              // restore() ran: stay out for good
+  bool output_dead_ = false;           // the terminal is gone (hangup)
+  bool input_ended_ = false;
+  bool break_ = false;
+
+  Presenter presenter_;
+  KeyDecoder decoder_;
+  RedirectedKeyDecoder redirected_;
+  Screen last_;           // the screen last presented, for blink, resize and resume
+  bool have_last_ = false;
+  std::string out_;
+  int64_t last_look_us_ = INT64_MIN / 2;
+  int64_t last_flush_us_ = INT64_MIN / 2;
+};
+
+TerminalBackend::~TerminalBackend() {
+  restore();
+  if (tty_fd_ >= 0) close(tty_fd_);
+  g_open = false;
+}
+
+bool TerminalBackend::open() {
+  tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty_fd_ < 0) return false;
+  if (tcgetattr(tty_fd_, &saved_) != 0) return false;
+  keys_from_tty_ = same_terminal(STDIN_FILENO, tty_fd_);
+  key_fd_ = keys_from_tty_ ? tty_fd_ : STDIN_FILENO;
+  stdout_is_screen_ = same_terminal(STDOUT_FILENO, tty_fd_);
+
+  raw_ = saved_;
+  if (keys_from_tty_) {
+    // Raw: every key a byte, no signals from the keyboard (Ctrl+C is a key and a break,
+    // Ctrl+Z a key, as under DOS), no flow control, 8-bit.
+    raw_.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw_.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw_.c_cflag &= ~(CSIZE | PARENB);
+    raw_.c_cflag |= CS8;
+  } else {
+    // Keys come from redirected input: the terminal only stops echoing stray typing over
+    // the screen; Ctrl+C still raises SIGINT.
+    raw_.c_lflag &= ~(ECHO | ECHONL | ICANON);
+  }
+  raw_.c_oflag &= ~OPOST;
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
+
+  const char* blink = std::getenv("AM_BLINK");
+  presenter_ = Presenter(colour_depth_from_env(), !(blink && std::strcmp(blink, "off") == 0));
+  decoder_ = KeyDecoder(escape_timeout_from_env());
+  enter();
+  read_size();
+  terminal_signals::install();
+  return true;
+}
+
+int64_t TerminalBackend::now_us() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);  // vDSO: no system call
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// Raw mode, then the alternate screen with autowrap off.
+void TerminalBackend::enter() {
+  tcsetattr(tty_fd_, TCSADRAIN, &raw_);
+  write_all(kEnterBytes, sizeof kEnterBytes - 1);
+  entered_ = 1;
+  presenter_.invalidate();
+}
+
+// The terminal back as it was: the bytes first, then the modes.
+void TerminalBackend::leave() {
+  if (!entered_) return;
+  entered_ = 0;
+  write_all(kLeaveBytes, sizeof kLeaveBytes - 1);
+  // Stray typing while keys came from elsewhere is not left for the shell.
+  tcsetattr(tty_fd_, keys_from_tty_ ? TCSADRAIN : TCSAFLUSH, &saved_);
+}
+
+void TerminalBackend::restore() {
+  if (restored_) return;
+  restored_ = true;
+  terminal_signals::uninstall();
+  leave();
+}
+
+void TerminalBackend::emergency_restore() {
+  if (!entered_) return;
+  entered_ = 0;
+  ssize_t r = write(tty_fd_, kLeaveBytes, sizeof kLeaveBytes - 1);
+  (void)r;
+  tcsetattr(tty_fd_, TCSANOW, &saved_);
+}
+
+// Asks the terminal its size and repaints everything at it.
+void TerminalBackend::read_size() {
+  winsize ws{};
+  int cols = kDefaultCols, rows = kDefaultRows;
+  if (ioctl(tty_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+  }
+  presenter_.resize(cols, rows);
+}
+
+// Acts on the signals the handlers recorded: resize, stop, continue.
+void TerminalBackend::handle_signals() {
+  const int sigs = terminal_signals::take();
+  if (sigs == 0 || restored_) return;
+  if (sigs & terminal_signals::kStopRequested) {
+    suspend();
+  } else if (sigs & terminal_signals::kContinued) {
+    reenter();  // stopped and continued by someone else: the terminal may have changed
+  }
+  if (sigs & terminal_signals::kResized) {
+    read_size();
+    if (have_last_) flush(now_us());
+  }
+}
+
+// Puts the terminal back, stops, and on continuing takes it again and repaints.
+void TerminalBackend::suspend() {
+  leave();
+  terminal_signals::stop_self();
+  terminal_signals::take();  // the SIGCONT that woke us (a resize meanwhile is handled below)
+  reenter();
+}
+
+void TerminalBackend::reenter() {
+  if (entered_) {
+    tcsetattr(tty_fd_, TCSADRAIN, &raw_);
+    write_all(kEnterBytes, sizeof kEnterBytes - 1);
+    presenter_.invalidate();
+  } else {
+    enter();
+  }
+  read_size();
+  if (have_last_) flush(now_us());
+}
+
+// Writes the presenter's bytes for the last presented screen.
+void TerminalBackend::flush(int64_t now) {
+  last_flush_us_ = now;
+  if (!entered_ || !have_last_) return;
+  out_.clear();
+  presenter_.present(last_, now, out_);
+  if (!out_.empty()) write_all(out_.data(), out_.size());
+}
+
+void TerminalBackend::write_all(const char* p, size_t n) {
+  while (n > 0 && !output_dead_) {
+    ssize_t w = write(tty_fd_, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else if (w < 0 && errno == EAGAIN) {
+      pollfd pf{tty_fd_, POLLOUT, 0};
+      poll(&pf, 1, -1);
+    } else {
+      output_dead_ = true;  // hung up: nothing more can be shown
+    }
+  }
+}
+
+// Reads what input is there without waiting; true when it has all been read.
+bool TerminalBackend::look(int64_t now) {
+  last_look_us_ = now;
+  if (input_ended_) return true;
+  uint8_t buf[kReadChunk];
+  for (int i = 0; i < kMaxReadsPerLook; ++i) {
+    pollfd pf{key_fd_, POLLIN, 0};
+    int r = poll(&pf, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return true;
+    ssize_t n = read(key_fd_, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      input_ended_ = true;  // end of redirected input, or the terminal hung up
+      redirected_.end();
+      return true;
+    }
+    if (keys_from_tty_) {
+      decoder_.feed(buf, static_cast<size_t>(n), now);
+    } else {
+      redirected_.feed(buf, static_cast<size_t>(n));
+      return true;  // redirected input is read as it is used, not ahead
+    }
+  }
+  return false;
+}
+
+// Hands over decoded keys: all of them from the terminal; one at a time from redirected
+// input, which is read as a program uses it, as DOS read it, so it never floods the queue.
+// True when a key or a new Ctrl+C came.
+bool TerminalBackend::collect(std::vector<TimedKey>& out, int64_t now) {
+  KeyEvent k;
+  bool any = false;
+  if (keys_from_tty_) {
+    if (decoder_.take_break()) break_ = any = true;
+    while (decoder_.next(k)) out.push_back({k, now}), any = true;
+  } else if (redirected_.next(k)) {
+    out.push_back({k, now});
+    any = true;
+  }
+  return any;
+}
+
+void TerminalBackend::poll_keys(std::vector<TimedKey>& out) {
+  handle_signals();
+  const int64_t now = now_us();
+  const bool buffered = !keys_from_tty_ && redirected_.has_key();
+  if (!buffered && now - last_look_us_ >= kLookIntervalUs) {
+    if (look(now)) decoder_.tick(now);
+  }
+  collect(out, now);
+}
+
+void TerminalBackend::wait_keys(int64_t deadline_us, std::vector<TimedKey>& out) {
+  for (;;) {
+    handle_signals();
+    int64_t now = now_us();
+    if (keys_from_tty_ || !redirected_.has_key()) {
+      if (look(now)) decoder_.tick(now);
+    }
+    if (collect(out, now) || now >= deadline_us) return;
+    // At the end of input no key can come: a wait without a deadline is over, one with a
+    // deadline still sleeps to it, so a delay is a delay and nothing spins.
+    if (input_ended_ && deadline_us == INT64_MAX) return;
+
+    const int64_t blink = (entered_ && have_last_) ? presenter_.next_blink_change_us(now) : INT64_MAX;
+    const int64_t until = std::min({deadline_us, decoder_.deadline_us(), blink});
+    int timeout_ms = -1;
+    if (until != INT64_MAX) {
+      const int64_t ms = (until - now + kUsPerMs - 1) / kUsPerMs;
+      timeout_ms = static_cast<int>(std::min<int64_t>(std::max<int64_t>(ms, 0), INT_MAX));
+    }
+    pollfd fds[2];
+    nfds_t nfds = 0;
+    fds[nfds++] = {terminal_signals::wake_fd(), POLLIN, 0};
+    if (!input_ended_) fds[nfds++] = {key_fd_, POLLIN, 0};
+    poll(fds, nfds, timeout_ms);
+    if (blink != INT64_MAX && now_us() >= blink) flush(now_us());
+  }
+}
+
+bool TerminalBackend::input_ended() { return input_ended_ && !redirected_.has_key(); }
+
+bool TerminalBackend::take_break() {
+  bool b = break_;
+  break_ = false;
+  return b;
+}
+
+void TerminalBackend::present(const Screen& screen, bool waiting) {
+  handle_signals();
+  if (!entered_) return;
+  const int64_t now = now_us();
+  if (!waiting && now - last_flush_us_ < kBusyFlushIntervalUs) return;
+  last_ = screen;
+  have_last_ = true;
+  flush(now);
+}
+
+void TerminalBackend::beep() { write_all("\a", 1); }
+
+}  // namespace
+
+Backend* make_terminal_backend() {
+  if (g_open) return nullptr;
+  TerminalBackend* b = new TerminalBackend();
+  if (!b->open()) {
+    delete b;
+    return nullptr;
+  }
+  g_open = true;
+  return b;
+}
+
+}  // namespace console

@@ -172,3 +172,34 @@ TEST_F(DosfsWrite, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(write_text_file(path("config"), "new"), kAccessDenied);
   EXPECT_EQ(contents(path("config")), "old");
 }
+
+namespace {
+
+TEST(AtomicFileLinks, ReplacePolicyReplacesTheLinkAndLeavesItsTargetAlone) {
+  char tmpl[] = "/tmp/am-links-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::string victim = dir + "/victim";
+  std::string link = dir + "/Al.app";
+  FILE* v = fopen(victim.c_str(), "w");
+  fputs("keep", v);
+  fclose(v);
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  dosfs::AtomicFile f;
+  ASSERT_EQ(dosfs::atomic_create(f, link, dosfs::LinkPolicy::replace), dosfs::kOk);
+  ASSERT_EQ(dosfs::atomic_write(f, "new", 3), dosfs::kOk);
+  ASSERT_EQ(dosfs::atomic_commit(f), dosfs::kOk);
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  char buf[16] = {};
+  FILE* r = fopen(victim.c_str(), "r");
+  ASSERT_NE(fgets(buf, sizeof buf, r), nullptr);
+  fclose(r);
+  EXPECT_STREQ(buf, "keep");
+  unlink(link.c_str());
+  unlink(victim.c_str());
+  rmdir(dir.c_str());
+}
+
+}  // namespace

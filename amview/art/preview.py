@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Pictures of the compiled stored screens, for looking at the art after an edit.
+
+    python3 preview.py BUILD_DIR/amview/art/stored_art.cpp OUT_DIR [SCALE]
+
+Writes one PNG per stored image (as puttext shows it), HelpShown.png (the help image as
+the decoder draws it, one row lower) and ConfigShown.png (the configuration stream drawn
+from row 2 on a blank screen): 8 x 16 pixels a cell, times SCALE, in the VGA palette
+with the console font of the Debian package console-data.
+"""
+
+import gzip
+import os
+import re
+import struct
+import sys
+import zlib
+
+FONT = "/usr/share/consolefonts/default8x16.psf.gz"
+PSF1_HEADER, GLYPH_ROWS = 4, 16
+COLS, ROWS = 80, 25
+PALETTE = [
+    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
+]
+
+
+def write_png(path, cells, font, scale):
+    rows = bytearray()
+    for py in range(ROWS * GLYPH_ROWS * scale):
+        y = py // scale
+        row, glyph_row = divmod(y, GLYPH_ROWS)
+        rows.append(0)  # no filter
+        for col in range(COLS):
+            i = (row * COLS + col) * 2
+            ch, a = cells[i], cells[i + 1]
+            bits = font[ch * GLYPH_ROWS + glyph_row]
+            fg, bg = bytes(PALETTE[a & 15]), bytes(PALETTE[(a >> 4) & 7])
+            for b in range(8):
+                rows += (fg if bits & (0x80 >> b) else bg) * scale
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", COLS * 8 * scale, ROWS * GLYPH_ROWS * scale, 8, 2, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def decode_stream(stream, start_x, start_y, cells):
+    """The run-length stream decoder, as screen_art.cpp has it."""
+    attr, x, y, row_y, i = 0, start_x, start_y, start_y, 0
+
+    def put(ch):
+        nonlocal x, y
+        if 1 <= x <= COLS and 1 <= y <= ROWS:
+            cells[((y - 1) * COLS + x - 1) * 2:((y - 1) * COLS + x) * 2] = bytes((ch, attr))
+        x += 1
+        if x > COLS:
+            x, y = 1, y + 1
+
+    while i < len(stream):
+        code = stream[i]
+        i += 1
+        if code <= 15:
+            attr = (attr & 0xF0) | code
+        elif code <= 23:
+            attr = (attr & 0x0F) | ((code - 16) << 4)
+        elif code == 24:
+            row_y += 1
+            x, y = start_x, row_y
+        elif code == 25:
+            for _ in range(stream[i] + 1):
+                put(32)
+            i += 1
+        elif code == 26:
+            for _ in range(stream[i] + 1):
+                put(stream[i + 1])
+            i += 2
+        else:
+            put(code)
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    source, out_dir = sys.argv[1], sys.argv[2]
+    scale = int(sys.argv[3]) if len(sys.argv) == 4 else 1
+    if not os.path.exists(FONT):
+        sys.exit(f"preview: no font at {FONT} (install the Debian package console-data)")
+    font = gzip.open(FONT).read()[PSF1_HEADER:PSF1_HEADER + 256 * GLYPH_ROWS]
+    text = open(source).read()
+    arrays = {m.group(1): bytes(int(v) for v in m.group(2).replace(",", " ").split())
+              for m in re.finditer(r"const uint8_t (\w+)\[[^\]]*\] = \{([^}]*)\}", text)}
+    os.makedirs(out_dir, exist_ok=True)
+    for name, data in arrays.items():
+        if len(data) == COLS * ROWS * 2:
+            write_png(os.path.join(out_dir, name + ".png"), data, font, scale)
+    for name, array in (("HelpShown", "HelpImage"), ("ConfigShown", "ConfigScreenStream")):
+        cells = bytearray(b" \x07" * (COLS * ROWS))
+        decode_stream(arrays[array], 1, 2, cells)
+        write_png(os.path.join(out_dir, name + ".png"), cells, font, scale)
+
+
+if __name__ == "__main__":
+    main()

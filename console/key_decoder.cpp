@@ -1,0 +1,483 @@
+#include "key_decoder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cp437.h"
+
+namespace console {
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr size_t kMaxSequence = 32;  // a longer CSI or SS3 without a final is dropped
+constexpr int kMaxParams = 8;
+constexpr int64_t kMsUs = 1000;
+
+constexpr int kModShift = 1, kModAlt = 2, kModCtrl = 4, kModMeta = 8;
+
+// The keys that have shifted, Ctrl and Alt forms, in the order of kNamed.
+enum Named {
+  kUp, kDown, kRight, kLeft, kHome, kEnd, kPgUp, kPgDn, kIns, kDel,
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12, kNamedCount
+};
+
+// PC scan codes of each named key: plain, Shift, Ctrl, Alt. Shift does nothing to the
+// grey cursor keys on a PC, so their Shift column repeats the plain code.
+struct ScanSet {
+  uint8_t plain, shift, ctrl, alt;
+};
+constexpr ScanSet kNamed[kNamedCount] = {
+    {72, 72, 141, 152}, {80, 80, 145, 160}, {77, 77, 116, 157}, {75, 75, 115, 155},
+    {71, 71, 119, 151}, {79, 79, 117, 159}, {73, 73, 132, 153}, {81, 81, 118, 161},
+    {82, 82, 146, 162}, {83, 83, 147, 163},
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},  {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110}, {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+};
+
+// CSI n ~ numbers. rxvt and the Linux console send Shift+F3..F10 as F13..F20 (25~-34~);
+// their Shift+F1/F2 collide with F11/F12 (23~, 24~), which win.
+struct TildeKey {
+  int number;
+  Named key;
+  int mods;
+};
+constexpr TildeKey kTilde[] = {
+    {1, kHome, 0},  {2, kIns, 0},   {3, kDel, 0},   {4, kEnd, 0},    {5, kPgUp, 0},
+    {6, kPgDn, 0},  {7, kHome, 0},  {8, kEnd, 0},   {11, kF1, 0},    {12, kF2, 0},
+    {13, kF3, 0},   {14, kF4, 0},   {15, kF5, 0},   {17, kF6, 0},    {18, kF7, 0},
+    {19, kF8, 0},   {20, kF9, 0},   {21, kF10, 0},  {23, kF11, 0},   {24, kF12, 0},
+    {25, kF3, kModShift}, {26, kF4, kModShift}, {28, kF5, kModShift}, {29, kF6, kModShift},
+    {31, kF7, kModShift}, {32, kF8, kModShift}, {33, kF9, kModShift}, {34, kF10, kModShift},
+};
+
+// Final letters shared by CSI and SS3: cursor keys, Home/End and F1-F4.
+struct LetterKey {
+  char final;
+  Named key;
+};
+constexpr LetterKey kLetters[] = {
+    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome}, {'F', kEnd},
+    {'P', kF1}, {'Q', kF2},   {'R', kF3},    {'S', kF4},
+};
+
+// SS3 keypad keys in application keypad mode, which tmux and screen can pass through.
+constexpr char kKeypadFinals[] = "jklmnopqrstuvwxyX";
+constexpr char kKeypadChars[] = "*+,-./0123456789=";
+
+constexpr uint8_t kScanShiftTab = 15;
+constexpr uint8_t kScanCtrlAt = 3;  // Ctrl+@ (NUL) is an extended key on the PC
+constexpr uint8_t kScanAltBackspace = 14, kScanAltEnter = 28,
+                  kScanAltTab = 165;
+
+// PC scan code of Alt+c for a printable ASCII c (US layout; shifted symbols give the code
+// of their key, as the BIOS ignores Shift while Alt is down); 0 when there is none.
+uint8_t alt_scan(uint8_t c) {
+  static const struct Table {
+    uint8_t scan[128];
+    Table() : scan() {
+      const char* rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+      const int first[] = {16, 30, 43};
+      for (int r = 0; r < 3; ++r)
+        for (int i = 0; rows[r][i]; ++i) scan[uint8_t(rows[r][i])] = uint8_t(first[r] + i);
+      const char* shifted_rows[] = {"QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
+      for (int r = 0; r < 3; ++r)
+        for (int i = 0; shifted_rows[r][i]; ++i)
+          scan[uint8_t(shifted_rows[r][i])] = uint8_t(first[r] + i);
+      const char digits[] = "1234567890-=", shifted_digits[] = "!@#$%^&*()_+";
+      for (int i = 0; digits[i]; ++i) {
+        scan[uint8_t(digits[i])] = uint8_t(120 + i);
+        scan[uint8_t(shifted_digits[i])] = uint8_t(120 + i);
+      }
+    }
+  } table;
+  return c < 128 ? table.scan[c] : 0;
+}
+
+enum class Outcome { need_more, done };
+enum class Kind { none, key, brk };
+
+// What one parse step found: a sequence of `len` bytes and the key it stands for.
+struct Step {
+  Outcome outcome = Outcome::done;
+  size_t len = 0;
+  Kind kind = Kind::none;
+  KeyEvent key;
+  int named = -1;  // the named key, so an ESC prefix can add Alt
+  int mods = 0;
+};
+
+Step need_more() {
+  Step s;
+  s.outcome = Outcome::need_more;
+  return s;
+}
+Step dropped(size_t len) {
+  Step s;
+  s.len = len;
+  return s;
+}
+Step plain(size_t len, uint8_t ascii) {
+  Step s;
+  s.len = len;
+  s.kind = Kind::key;
+  s.key = {ascii, 0};
+  return s;
+}
+Step extended(size_t len, uint8_t scan) {
+  Step s;
+  s.len = len;
+  s.kind = Kind::key;
+  s.key = {0, scan};
+  return s;
+}
+
+// The scan code of named key `k` with xterm-style modifier bits: Alt wins over Ctrl over
+// Shift, as in the BIOS.
+uint8_t named_scan(int k, int mods) {
+  const ScanSet& s = kNamed[k];
+  if (mods & (kModAlt | kModMeta)) return s.alt;
+  if (mods & kModCtrl) return s.ctrl;
+  if (mods & kModShift) return s.shift;
+  return s.plain;
+}
+
+Step named_step(size_t len, int k, int mods) {
+  Step s = extended(len, named_scan(k, mods));
+  s.named = k;
+  s.mods = mods;
+  return s;
+}
+
+// Modifier bits from an xterm modifier parameter (2 = Shift ... 8 = Ctrl+Alt+Shift).
+int xterm_mods(int param) { return param > 1 ? param - 1 : 0; }
+
+// A key byte below 0x80 other than ESC.
+Step byte_step(uint8_t b) {
+  switch (b) {
+    case 0x00:
+      return extended(1, kScanCtrlAt);
+    case 0x03: {
+      Step s;
+      s.len = 1;
+      s.kind = Kind::brk;
+      return s;
+    }
+    case 0x7F:
+    case 0x08:
+      return plain(1, 8);
+    case 0x0A:
+    case 0x0D:
+      return plain(1, 13);
+    default:
+      return plain(1, b);
+  }
+}
+
+// A UTF-8 character starting at p[0] >= 0x80, mapped to code page 437 (dropped when the
+// code page has no such glyph, or when the bytes are not UTF-8).
+Step utf8_step(const uint8_t* p, size_t n) {
+  uint8_t lead = p[0];
+  size_t need;
+  char32_t cp;
+  if (lead >= 0xC2 && lead <= 0xDF) need = 2, cp = lead & 0x1F;
+  else if (lead >= 0xE0 && lead <= 0xEF) need = 3, cp = lead & 0x0F;
+  else if (lead >= 0xF0 && lead <= 0xF4) need = 4, cp = lead & 0x07;
+  else return dropped(1);
+  for (size_t i = 1; i < need; ++i) {
+    if (i >= n) return need_more();
+    if ((p[i] & 0xC0) != 0x80) return dropped(i);  // keep the byte that broke it
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  // A character is a character even where its glyph has a control code (U+2665 is byte 3,
+  // typed text, not Ctrl+C).
+  int b = cp437_from_unicode(cp);
+  if (cp < 0x80 || b < 0) return dropped(need);
+  return plain(need, static_cast<uint8_t>(b));
+}
+
+struct Params {
+  int value[kMaxParams] = {};
+  int count = 0;
+  bool private_marker = false;
+  bool intermediate = false;
+};
+
+// Scans parameter and intermediate bytes from p[start]; sets `end` to the index of the
+// final byte. Returns need_more when the input stops first, done with a dropped length
+// when the bytes cannot be a sequence.
+bool scan_params(const uint8_t* p, size_t n, size_t start, Params& pr, size_t& end, Step& fail) {
+  for (size_t i = start;; ++i) {
+    if (i >= kMaxSequence) {
+      fail = dropped(i);
+      return false;
+    }
+    if (i >= n) {
+      fail = need_more();
+      return false;
+    }
+    uint8_t c = p[i];
+    if (c >= '0' && c <= '9') {
+      if (pr.count == 0) pr.count = 1;
+      if (pr.count <= kMaxParams && pr.value[pr.count - 1] < 100000)
+        pr.value[pr.count - 1] = pr.value[pr.count - 1] * 10 + (c - '0');
+    } else if (c == ';' || c == ':') {
+      if (pr.count == 0) pr.count = 1;
+      ++pr.count;
+    } else if (c >= 0x3C && c <= 0x3F) {
+      pr.private_marker = true;
+    } else if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
+      // rxvt ends Shift+key with '$', which is otherwise an intermediate byte.
+      end = i;
+      if (pr.count > kMaxParams) pr.count = kMaxParams;
+      return true;
+    } else if (c >= 0x20 && c <= 0x2F) {
+      pr.intermediate = true;
+    } else {
+      fail = dropped(i);  // a control byte or ESC cuts the sequence; it is parsed anew
+      return false;
+    }
+  }
+}
+
+int letter_key(uint8_t final) {
+  for (const LetterKey& l : kLetters)
+    if (l.final == final) return l.key;
+  return -1;
+}
+
+// ESC [ ... : CSI sequences, and the Linux console's ESC [ [ A-E.
+Step csi_step(const uint8_t* p, size_t n) {
+  if (n < 3) return need_more();
+  if (p[2] == '[') {
+    if (n < 4) return need_more();
+    if (p[3] >= 'A' && p[3] <= 'E') return named_step(4, kF1 + (p[3] - 'A'), 0);
+    return dropped(p[3] >= 0x40 && p[3] <= 0x7E ? 4 : 3);
+  }
+  Params pr;
+  size_t end = 0;
+  Step fail;
+  if (!scan_params(p, n, 2, pr, end, fail)) return fail;
+  const size_t len = end + 1;
+  const uint8_t final = p[end];
+  if (pr.private_marker || pr.intermediate) return dropped(len);
+  if (final == '~' || final == '^' || final == '$' || final == '@') {
+    int mods = pr.count >= 2 ? xterm_mods(pr.value[1]) : 0;
+    if (final == '^') mods |= kModCtrl;
+    if (final == '$') mods |= kModShift;
+    if (final == '@') mods |= kModCtrl | kModShift;
+    for (const TildeKey& t : kTilde)
+      if (pr.count >= 1 && t.number == pr.value[0]) return named_step(len, t.key, mods | t.mods);
+    return dropped(len);
+  }
+  if (final == 'Z') return extended(len, kScanShiftTab);
+  if (final >= 'a' && final <= 'd') return named_step(len, kUp + (final - 'a'), kModShift);  // rxvt
+  int k = letter_key(final);
+  if (k < 0) return dropped(len);
+  int mods = pr.count >= 2 ? xterm_mods(pr.value[1]) : 0;
+  return named_step(len, k, mods);
+}
+
+// ESC O ... : SS3 keys, optionally with a modifier digit as older xterms and konsole send.
+Step ss3_step(const uint8_t* p, size_t n) {
+  Params pr;
+  size_t end = 0;
+  Step fail;
+  if (!scan_params(p, n, 2, pr, end, fail)) return fail;
+  const size_t len = end + 1;
+  const uint8_t final = p[end];
+  if (pr.private_marker || pr.intermediate) return dropped(len);
+  if (final == 'M') return plain(len, 13);
+  if (const char* at = std::strchr(kKeypadFinals, final))
+    return plain(len, uint8_t(kKeypadChars[at - kKeypadFinals]));
+  if (final >= 'a' && final <= 'd') return named_step(len, kUp + (final - 'a'), kModCtrl);  // rxvt
+  int k = letter_key(final);
+  if (k < 0) return dropped(len);
+  int mods = pr.count >= 1 ? xterm_mods(pr.value[pr.count - 1]) : 0;
+  return named_step(len, k, mods);
+}
+
+// ESC followed by one key byte: Alt+key.
+Step alt_byte_step(uint8_t b) {
+  switch (b) {
+    case 0x08:
+    case 0x7F:
+      return extended(2, kScanAltBackspace);
+    case 0x0A:
+    case 0x0D:
+      return extended(2, kScanAltEnter);
+    case 0x09:
+      return extended(2, kScanAltTab);
+    default:
+      break;
+  }
+  if (b >= 0x01 && b <= 0x1A) b = uint8_t('a' + b - 1);  // Ctrl+Alt+letter: Alt+letter
+  if (uint8_t scan = alt_scan(b)) return extended(2, scan);
+  Step s = byte_step(b);  // no PC Alt form (Alt+Space...): the key itself
+  s.len = 2;
+  return s;
+}
+
+// A sequence starting with ESC.
+Step escape_step(const uint8_t* p, size_t n) {
+  if (n < 2) return need_more();
+  const uint8_t b = p[1];
+  if (b == '[') return csi_step(p, n);
+  if (b == 'O') return ss3_step(p, n);
+  if (b == kEsc) {
+    // ESC ESC [ A is how rxvt sends Alt+Up; ESC ESC x is Esc, then Alt+x.
+    if (n < 3) return need_more();
+    if (p[2] != '[' && p[2] != 'O') return plain(1, kEsc);
+    Step inner = escape_step(p + 1, n - 1);
+    if (inner.outcome == Outcome::need_more) return inner;
+    inner.len += 1;
+    if (inner.named >= 0) return named_step(inner.len, inner.named, inner.mods | kModAlt);
+    return inner;
+  }
+  if (b >= 0x80) {
+    // Alt with a non-ASCII character has no PC code: the character alone.
+    Step inner = utf8_step(p + 1, n - 1);
+    if (inner.outcome == Outcome::need_more) return inner;
+    inner.len += 1;
+    return inner;
+  }
+  return alt_byte_step(b);
+}
+
+Step parse_step(const uint8_t* p, size_t n) {
+  if (p[0] == kEsc) return escape_step(p, n);
+  if (p[0] < 0x80) return byte_step(p[0]);
+  return utf8_step(p, n);
+}
+
+// What a prefix that timed out stands for: ESC alone is Esc, ESC [ and ESC O are Alt+[ and
+// Alt+O, ESC ESC is Esc and the rest again; anything else is dropped whole.
+Step timed_out_step(const uint8_t* p, size_t n) {
+  if (p[0] == kEsc) {
+    if (n == 1 || p[1] == kEsc) return plain(1, kEsc);
+    if (n == 2 && (p[1] == '[' || p[1] == 'O')) return alt_byte_step(p[1]);
+  }
+  return dropped(n);
+}
+
+}  // namespace
+
+int64_t escape_timeout_for(const char* escdelay) {
+  if (!escdelay || !*escdelay) return kDefaultEscapeTimeoutUs;
+  char* end = nullptr;
+  long ms = std::strtol(escdelay, &end, 10);
+  if (*end != '\0' || ms < 0 || ms * kMsUs > kMaxEscapeTimeoutUs) return kDefaultEscapeTimeoutUs;
+  return ms * kMsUs;
+}
+
+int64_t escape_timeout_from_env() { return escape_timeout_for(std::getenv("ESCDELAY")); }
+
+KeyDecoder::KeyDecoder(int64_t escape_timeout_us) : timeout_us_(escape_timeout_us) {}
+
+void KeyDecoder::feed(const uint8_t* bytes, size_t n, int64_t now_us) {
+  if (n == 0) return;
+  pending_.insert(pending_.end(), bytes, bytes + n);
+  last_byte_us_ = now_us;
+  parse_buffer(false);
+}
+
+void KeyDecoder::tick(int64_t now_us) {
+  if (!pending_.empty() && now_us >= deadline_us()) parse_buffer(true);
+}
+
+// Decodes as much of the pending bytes as can be decided; with `timed_out`, also the
+// prefix that is still waiting.
+void KeyDecoder::parse_buffer(bool timed_out) {
+  size_t at = 0;
+  while (at < pending_.size()) {
+    const uint8_t* p = pending_.data() + at;
+    const size_t n = pending_.size() - at;
+    Step s = parse_step(p, n);
+    if (s.outcome == Outcome::need_more) {
+      if (!timed_out) break;
+      s = timed_out_step(p, n);
+    }
+    if (s.kind == Kind::key) keys_.push_back(s.key);
+    if (s.kind == Kind::brk) break_ = true;
+    at += s.len;
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+bool KeyDecoder::next(KeyEvent& key) {
+  if (next_key_ >= keys_.size()) {
+    keys_.clear();
+    next_key_ = 0;
+    return false;
+  }
+  key = keys_[next_key_++];
+  return true;
+}
+
+int64_t KeyDecoder::deadline_us() const {
+  return pending_.empty() ? INT64_MAX : last_byte_us_ + timeout_us_;
+}
+
+bool KeyDecoder::take_break() {
+  bool b = break_;
+  break_ = false;
+  return b;
+}
+
+}  // namespace console
+
+namespace console {
+
+// Queues byte `b` as a key, with the line-end rules.
+void RedirectedKeyDecoder::push(uint8_t b) {
+  const bool lf_after_cr = b == 0x0A && after_cr_;
+  after_cr_ = b == 0x0D;
+  if (lf_after_cr) return;
+  if (b == 0x0A) b = 0x0D;
+  keys_.push_back(b == 0x00 ? KeyEvent{0, kScanCtrlAt} : KeyEvent{b, 0});
+}
+
+// Sends the bytes of an unfinished UTF-8 sequence as they are.
+void RedirectedKeyDecoder::flush_partial() {
+  for (size_t i = 0; i < partial_len_; ++i) push(partial_[i]);
+  partial_len_ = partial_need_ = 0;
+}
+
+void RedirectedKeyDecoder::feed(const uint8_t* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = bytes[i];
+    if (partial_len_ > 0) {
+      if ((b & 0xC0) == 0x80) {
+        partial_[partial_len_++] = b;
+        if (partial_len_ < partial_need_) continue;
+        Step s = utf8_step(partial_, partial_len_);
+        partial_len_ = partial_need_ = 0;
+        if (s.kind == Kind::key) keys_.push_back(s.key);
+        after_cr_ = false;
+        continue;
+      }
+      flush_partial();
+    }
+    if (b >= 0xC2 && b <= 0xF4) {
+      partial_[0] = b;
+      partial_len_ = 1;
+      partial_need_ = b <= 0xDF ? 2 : b <= 0xEF ? 3 : 4;
+      continue;
+    }
+    push(b);
+  }
+}
+
+void RedirectedKeyDecoder::end() { flush_partial(); }
+
+bool RedirectedKeyDecoder::next(KeyEvent& key) {
+  if (next_key_ >= keys_.size()) {
+    keys_.clear();
+    next_key_ = 0;
+    return false;
+  }
+  key = keys_[next_key_++];
+  return true;
+}
+
+}  // namespace console

@@ -1,0 +1,87 @@
+// Terminal input bytes to PC keys. Fed bytes and told the time by its caller, so a lone
+// Esc is told from the start of a sequence by time alone: a prefix that could still grow
+// into a known sequence waits until no byte has extended it for the Escape timeout.
+//
+// Understands what xterm, VTE, rxvt, the Linux console, tmux and screen send: CSI and SS3
+// cursor keys, the CSI-tilde editing and function keys, the Linux console's ESC [ [ A-E,
+// xterm modifier parameters, rxvt's ^ $ @ finals, Alt as an ESC prefix, and UTF-8 text,
+// which maps back to code page 437.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "conio.h"
+
+namespace console {
+
+constexpr int64_t kDefaultEscapeTimeoutUs = 25000;
+constexpr int64_t kMaxEscapeTimeoutUs = 10000000;
+
+// The Escape timeout for an ESCDELAY value in milliseconds, as curses reads it; the default
+// when `escdelay` is null, empty or not a number from 0 to 10000.
+int64_t escape_timeout_for(const char* escdelay);
+// The same for this process's ESCDELAY.
+int64_t escape_timeout_from_env();
+
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(int64_t escape_timeout_us = kDefaultEscapeTimeoutUs);
+
+  // Takes bytes that arrived at `now_us`. Never resolves a pending prefix by time: bytes
+  // that arrive complete it, whenever they come; only tick() gives up on it.
+  void feed(const uint8_t* bytes, size_t n, int64_t now_us);
+  // Called after the caller has looked at its input at `now_us` and found nothing more:
+  // resolves a pending prefix whose timeout has passed (ESC alone is Esc, ESC [ is Alt+[,
+  // anything longer is dropped).
+  void tick(int64_t now_us);
+  // Takes the next decoded key; false when none is waiting.
+  bool next(KeyEvent& key);
+  // When the pending prefix must be resolved by tick(), or INT64_MAX when none is pending.
+  int64_t deadline_us() const;
+  // True once when Ctrl+C (byte 3) has been typed since the last call.
+  bool take_break();
+
+ private:
+  void parse_buffer(bool timed_out);
+
+  int64_t timeout_us_;
+  int64_t last_byte_us_ = 0;
+  std::vector<uint8_t> pending_;
+  std::vector<KeyEvent> keys_;
+  size_t next_key_ = 0;
+  bool break_ = false;
+};
+
+}  // namespace console
+
+namespace console {
+
+// Redirected standard input as DOS read it: every byte is a key, with no escape sequences
+// (ESC is the Esc key). LF is Enter (13), and CR LF is one Enter, so Unix and DOS text
+// files both read as lines. UTF-8 characters map back to code page 437 (dropped when it has
+// none); other bytes from 0x80 up are taken as code page 437 already, as a DOS file has them.
+class RedirectedKeyDecoder {
+ public:
+  // Takes the next bytes of the input.
+  void feed(const uint8_t* bytes, size_t n);
+  // The input has ended: an incomplete UTF-8 sequence goes out as its bytes.
+  void end();
+  // Takes the next key; false when none is waiting.
+  bool next(KeyEvent& key);
+  // True when a key is waiting.
+  bool has_key() const { return next_key_ < keys_.size(); }
+
+ private:
+  void push(uint8_t b);
+  void flush_partial();
+
+  std::vector<KeyEvent> keys_;
+  size_t next_key_ = 0;
+  uint8_t partial_[4] = {};
+  size_t partial_len_ = 0, partial_need_ = 0;
+  bool after_cr_ = false;
+};
+
+}  // namespace console

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# keyprobe in a real terminal emulator (tmux): the glyphs and 24-bit colours it shows,
+# the keys it decodes, and the terminal modes put back after q, SIGTERM and SIGHUP.
+set -u
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+PROBE=${AM_BIN:?AM_BIN not set}/tools/keyprobe
+[ -x "$PROBE" ] || { echo "FAIL: $PROBE not built"; exit 1; }
+# A server per run of keyprobe, so a server still shutting down is never reused.
+BASE=am-term-keys-$$
+RUN=0
+SOCK=$BASE-$RUN
+WORK=$(mktemp -d)
+tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null; exit 1; }
+# Waits up to 10 s until the pane shows `text`.
+wait_for() {
+  for _ in $(seq 100); do tm capture-pane -p -t t 2>/dev/null | grep -qF -- "$1" && return 0; sleep 0.1; done
+  fail "the pane never showed: $1"
+}
+wait_file() {
+  for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done
+  fail "no $1"
+}
+# Starts keyprobe in a fresh 80x25 session through a shell that records `stty -g` before and
+# after it, and its exit status.
+start() {
+  rm -f "$WORK"/before "$WORK"/after "$WORK"/rc "$WORK"/pid
+  cat >"$WORK/run.sh" <<SCRIPT
+ulimit -c 0
+stty -g > "$WORK/before"
+"$PROBE" --pidfile "$WORK/pid"
+echo \$? > "$WORK/rc"
+stty -g > "$WORK/after"
+sleep 600
+SCRIPT
+  tm kill-server 2>/dev/null
+  RUN=$((RUN + 1))
+  SOCK=$BASE-$RUN
+  tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
+  wait_for "keyprobe  truecolor"
+  wait_file "$WORK/pid"
+}
+# Checks that keyprobe ended with `code` and left the terminal as it found it.
+check_restored() {
+  wait_file "$WORK/after"
+  [ "$(cat "$WORK/rc")" = "$1" ] || fail "exit status $(cat "$WORK/rc"), expected $1"
+  cmp -s "$WORK/before" "$WORK/after" || fail "stty -g changed: $(cat "$WORK/before") -> $(cat "$WORK/after")"
+  flags=$(tm display -p -t t '#{alternate_on} #{cursor_flag} #{wrap_flag}')
+  [ "$flags" = "0 1 1" ] || fail "alternate screen, cursor, autowrap after the end: $flags (want 0 1 1)"
+}
+
+start
+# All 256 glyphs, 32 a row (0x00 and 0xFF are blanks).
+expected=$(cat <<'GLYPHS'
+ ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼
+ !"#$%&'()*+,-./0123456789:;<=>?
+@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_
+`abcdefghijklmnopqrstuvwxyz{|}~⌂
+ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ
+áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐
+└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀
+αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■
+GLYPHS
+)
+got=$(tm capture-pane -p -t t | sed -n 3,10p)
+[ "$got" = "$expected" ] || fail "glyph rows differ:$(diff <(echo "$expected") <(echo "$got"))"
+
+# The VGA palette in 24-bit colour: brown and dark grey blocks, a brown background, the
+# shades on red. The bottom-right cell is drawn and nothing scrolled.
+colours=$(tm capture-pane -e -p -t t)
+for want in $'\e[38;2;170;85;0m█' $'\e[38;2;85;85;85m█' $'\e[38;2;255;255;255m█' \
+            $'\e[48;2;170;85;0m ' $'\e[48;2;170;0;0m░▒▓█'; do
+  grep -qF -- "$want" <<<"$colours" || fail "no $(printf %q "$want") in the colours"
+done
+[ "$(tm capture-pane -p -t t | sed -n 1p)" = " keyprobe  truecolor  q quits" ] || fail "title row moved"
+tm capture-pane -p -t t | sed -n 25p | grep -q '^mode 3 80x25 *#$' || fail "bottom row"
+
+# Keys as tmux sends them for a VT/xterm terminal, and the PC codes they must give.
+# Escape needs a pause after it, or it would be the Alt prefix of the next key.
+send_keys() {
+  for k in "$@"; do tm send-keys -t t "$k"; sleep 0.15; done
+}
+check_log() {
+  wait_for "${*: -1}"
+  got=$(tm capture-pane -p -t t | sed -n 16,24p | sed 's/ *$//')
+  want=$(printf '%s\n' "$@")
+  [ "$got" = "$want" ] || fail "keys:$(diff <(echo "$want") <(echo "$got"))"
+}
+send_keys F1 PgDn M-x Escape C-F6 Up Home End 'M-\'
+check_log "key [0,59]" "key [0,81]" "key [0,45]" "key [27]" "key [0,99]" "key [0,72]" \
+          "key [0,71]" "key [0,79]" "key [0,43]"
+send_keys F9 PgUp Left Right Down Enter BSpace Tab
+tm send-keys -t t -l 'é'
+check_log "key [0,67]" "key [0,73]" "key [0,75]" "key [0,77]" "key [0,80]" "key [13]" \
+          "key [8]" "key [9]" "key [130] é"
+# Ctrl+C is a break, not a key.
+tm send-keys -t t C-c
+wait_for "break"
+tm send-keys -t t q
+check_restored 0
+
+# SIGTERM and SIGHUP end it through its normal way out; SIGSEGV through the restore that
+# is safe inside a signal handler, before the signal kills it.
+for sig in TERM HUP SEGV; do
+  start
+  kill -"$sig" "$(cat "$WORK/pid")"
+  check_restored $((128 + $(kill -l "$sig")))
+done
+echo "PASS"

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "key_decoder.h"
+
+using namespace console;
+
+namespace {
+
+// One step of a case: bytes arriving at a time, or (no bytes) a look at the input at that
+// time that found nothing more.
+struct Step {
+  std::string bytes;
+  int64_t at_us;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<KeyEvent> keys;
+};
+
+KeyEvent ext(uint8_t scan) { return {0, scan}; }
+KeyEvent asc(uint8_t ascii) { return {ascii, 0}; }
+
+std::vector<KeyEvent> run(KeyDecoder& d, const std::vector<Step>& steps) {
+  std::vector<KeyEvent> got;
+  for (const Step& s : steps) {
+    if (s.bytes.empty())
+      d.tick(s.at_us);
+    else
+      d.feed(reinterpret_cast<const uint8_t*>(s.bytes.data()), s.bytes.size(), s.at_us);
+    KeyEvent k;
+    while (d.next(k)) got.push_back(k);
+  }
+  return got;
+}
+
+std::string show(const std::vector<KeyEvent>& keys) {
+  std::string s;
+  for (const KeyEvent& k : keys)
+    s += k.ascii ? "[" + std::to_string(k.ascii) + "]" : "[0," + std::to_string(k.scan) + "]";
+  return s;
+}
+
+void check(const std::vector<Case>& cases, int64_t timeout_us = kDefaultEscapeTimeoutUs) {
+  for (const Case& c : cases) {
+    KeyDecoder d(timeout_us);
+    EXPECT_EQ(show(run(d, c.steps)), show(c.keys)) << c.name;
+  }
+}
+
+}  // namespace
+
+// Each sequence arrives whole; no timeout needed to decide it.
+TEST(KeyDecoder, Sequences) {
+  check({
+      {"CSI up", {{"\x1b[A", 0}}, {ext(72)}},
+      {"SS3 up", {{"\x1bOA", 0}}, {ext(72)}},
+      {"CSI down right left", {{"\x1b[B\x1b[C\x1b[D", 0}}, {ext(80), ext(77), ext(75)}},
+      {"CSI home end", {{"\x1b[H\x1b[F", 0}}, {ext(71), ext(79)}},
+      {"SS3 home end", {{"\x1bOH\x1bOF", 0}}, {ext(71), ext(79)}},
+      {"tilde home end", {{"\x1b[1~\x1b[4~\x1b[7~\x1b[8~", 0}}, {ext(71), ext(79), ext(71), ext(79)}},
+      {"pgup pgdn ins del", {{"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", 0}}, {ext(73), ext(81), ext(82), ext(83)}},
+      {"SS3 F1-F4", {{"\x1bOP\x1bOQ\x1bOR\x1bOS", 0}}, {ext(59), ext(60), ext(61), ext(62)}},
+      {"tilde F1 F5 F6 F9 F10", {{"\x1b[11~\x1b[15~\x1b[17~\x1b[20~\x1b[21~", 0}},
+       {ext(59), ext(63), ext(64), ext(67), ext(68)}},
+      {"F11 F12", {{"\x1b[23~\x1b[24~", 0}}, {ext(133), ext(134)}},
+      {"Linux console F1-F5", {{"\x1b[[A\x1b[[B\x1b[[E", 0}}, {ext(59), ext(60), ext(63)}},
+      {"Ctrl+F1 xterm", {{"\x1b[1;5P", 0}}, {ext(94)}},
+      {"Ctrl+F6", {{"\x1b[17;5~", 0}}, {ext(99)}},
+      {"Shift+F1 Alt+F1", {{"\x1b[1;2P\x1b[1;3P", 0}}, {ext(84), ext(104)}},
+      {"Shift+F10 Ctrl+F10 Alt+F10", {{"\x1b[21;2~\x1b[21;5~\x1b[21;3~", 0}}, {ext(93), ext(103), ext(113)}},
+      {"modified F11 F12", {{"\x1b[23;2~\x1b[24;2~\x1b[23;5~\x1b[24;5~\x1b[23;3~\x1b[24;3~", 0}},
+       {ext(135), ext(136), ext(137), ext(138), ext(139), ext(140)}},
+      {"Alt wins over Ctrl", {{"\x1b[1;7P", 0}}, {ext(104)}},
+      {"old xterm SS3 modifier", {{"\x1bO5P", 0}}, {ext(94)}},
+      {"rxvt Ctrl+F6 and Shift+F3 Shift+F10", {{"\x1b[17^\x1b[25~\x1b[34~", 0}}, {ext(99), ext(86), ext(93)}},
+      {"Ctrl+arrows", {{"\x1b[1;5D\x1b[1;5C\x1bOd", 0}}, {ext(115), ext(116), ext(115)}},
+      {"Alt+Up rxvt", {{"\x1b\x1b[A", 0}}, {ext(152)}},
+      {"Shift+Tab", {{"\x1b[Z", 0}}, {ext(15)}},
+      {"Alt+X Alt+x Alt+backslash", {{"\x1bX\x1bx\x1b\\", 0}}, {ext(45), ext(45), ext(43)}},
+      {"Alt+letters and digits", {{"\x1bq\x1b" "a\x1bm\x1b" "1\x1b" "0", 0}},
+       {ext(16), ext(30), ext(50), ext(120), ext(129)}},
+      {"Alt+Enter Alt+Backspace", {{"\x1b\r\x1b\x7f", 0}}, {ext(28), ext(14)}},
+      {"controls", {{"\x7f\x08\r\n\t\x1a", 0}}, {asc(8), asc(8), asc(13), asc(13), asc(9), asc(26)}},
+      {"Ctrl+@", {{std::string(1, '\0'), 0}}, {ext(3)}},
+      {"UTF-8 text", {{"a\xc3\xa9\xe2\x96\x91\xe2\x99\xa5", 0}}, {asc('a'), asc(0x82), asc(0xB0), asc(3)}},
+      {"no code page glyph", {{"\xe2\x82\xac" "b", 0}}, {asc('b')}},
+      {"broken UTF-8", {{"\xc3" "c\xa9" "d", 0}}, {asc('c'), asc('d')}},
+      {"unknown CSI dropped", {{"\x1b[99~\x1b[?1;2c\x1b[I\x1b[5;7;8;9;1;2;3;4;5;6t" "e", 0}}, {asc('e')}},
+      {"unknown SS3 dropped", {{"\x1bOz" "f", 0}}, {asc('f')}},
+      {"control cuts a sequence", {{"\x1b[1\x1b[B", 0}}, {ext(80)}},
+  });
+}
+
+// What the Escape timeout decides, and what it must not.
+TEST(KeyDecoder, TimingAndSplitReads) {
+  check({
+      {"lone Esc", {{"\x1b", 0}, {"", 24999}, {"", 25000}}, {asc(27)}},
+      {"Esc, then x after the timeout", {{"\x1b", 0}, {"", 30000}, {"x", 31000}}, {asc(27), asc('x')}},
+      {"Alt+x", {{"\x1bx", 0}}, {ext(45)}},
+      {"Esc and x split in time", {{"\x1b", 0}, {"", 20000}, {"x", 24000}}, {ext(45)}},
+      {"arrow split three ways", {{"\x1b", 0}, {"[", 20000}, {"", 40000}, {"A", 44000}}, {ext(72)}},
+      {"arrow split, timeout passed in between",
+       {{"\x1b[", 0}, {"", 26000}, {"A", 27000}}, {ext(26), asc('A')}},
+      {"ESC O alone is Alt+O", {{"\x1bO", 0}, {"", 25000}}, {ext(24)}},
+      {"two lone Escs", {{"\x1b\x1b", 0}, {"", 25000}}, {asc(27), asc(27)}},
+      {"Esc then Alt+x", {{"\x1b\x1bx", 0}}, {asc(27), ext(45)}},
+      {"incomplete CSI dropped at timeout", {{"\x1b[1;", 0}, {"", 25000}, {"b", 26000}}, {asc('b')}},
+      {"UTF-8 split across reads", {{"\xc3", 0}, {"\xa9", 1000}}, {asc(0x82)}},
+      {"F6 split across reads", {{"\x1b[1", 0}, {"7;5", 3000}, {"~", 6000}}, {ext(99)}},
+      {"Linux F1 split", {{"\x1b[", 0}, {"[", 1000}, {"A", 2000}}, {ext(59)}},
+      {"a look in time does not split", {{"\x1b[", 0}, {"", 10000}, {"6~", 11000}}, {ext(81)}},
+  });
+}
+
+TEST(KeyDecoder, EscDelay) {
+  EXPECT_EQ(escape_timeout_for(nullptr), kDefaultEscapeTimeoutUs);
+  EXPECT_EQ(escape_timeout_for(""), kDefaultEscapeTimeoutUs);
+  EXPECT_EQ(escape_timeout_for("abc"), kDefaultEscapeTimeoutUs);
+  EXPECT_EQ(escape_timeout_for("-5"), kDefaultEscapeTimeoutUs);
+  EXPECT_EQ(escape_timeout_for("100"), 100000);
+  EXPECT_EQ(escape_timeout_for("0"), 0);
+  check({{"100 ms: not yet", {{"\x1b", 0}, {"", 99999}, {"[B", 99999}}, {ext(80)}},
+         {"100 ms: lone Esc", {{"\x1b", 0}, {"", 100000}}, {asc(27)}}},
+        escape_timeout_for("100"));
+  check({{"0 ms: Esc at the first look", {{"\x1b", 0}, {"", 0}}, {asc(27)}}}, escape_timeout_for("0"));
+}
+
+TEST(KeyDecoder, DeadlineFollowsTheLastByte) {
+  KeyDecoder d;
+  EXPECT_EQ(d.deadline_us(), INT64_MAX);
+  d.feed(reinterpret_cast<const uint8_t*>("\x1b"), 1, 1000);
+  EXPECT_EQ(d.deadline_us(), 1000 + kDefaultEscapeTimeoutUs);
+  d.feed(reinterpret_cast<const uint8_t*>("["), 1, 5000);
+  EXPECT_EQ(d.deadline_us(), 5000 + kDefaultEscapeTimeoutUs);
+  d.feed(reinterpret_cast<const uint8_t*>("A"), 1, 6000);
+  EXPECT_EQ(d.deadline_us(), INT64_MAX);
+}
+
+TEST(KeyDecoder, CtrlCIsABreakNotAKey) {
+  KeyDecoder d;
+  EXPECT_EQ(show(run(d, {{"a\x03" "b", 0}})), "[97][98]");
+  EXPECT_TRUE(d.take_break());
+  EXPECT_FALSE(d.take_break());
+}
+
+TEST(RedirectedKeyDecoder, BytePerKey) {
+  const struct {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::string keys;
+  } cases[] = {
+      {"LF and CR LF are one Enter each", {"ab\r\nc\nd\r\r"}, "[97][98][13][99][13][100][13][13]"},
+      {"CR LF split across reads", {"a\r", "\nb"}, "[97][13][98]"},
+      {"escape sequences are bytes", {"\x1b[A"}, "[27][91][65]"},
+      {"UTF-8 maps to code page 437", {"\xc3\xa9\xe2\x96", "\x91"}, "[130][176]"},
+      {"code page 437 bytes stay", {"\x82\xb0\xdb"}, "[130][176][219]"},
+      {"no glyph: dropped", {"\xe2\x82\xac" "z"}, "[122]"},
+      {"unfinished UTF-8 at the end", {"\xc3"}, "[195]"},
+      {"Ctrl+C is a byte", {"\x03"}, "[3]"},
+  };
+  for (const auto& c : cases) {
+    RedirectedKeyDecoder d;
+    for (const std::string& chunk : c.chunks)
+      d.feed(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
+    d.end();
+    std::vector<KeyEvent> got;
+    KeyEvent k;
+    while (d.next(k)) got.push_back(k);
+    EXPECT_EQ(show(got), c.keys) << c.name;
+  }
+}

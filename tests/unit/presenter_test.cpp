@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cp437.h"
+#include "presenter.h"
+
+using namespace console;
+
+namespace {
+
+// A small terminal that understands exactly what a presenter at 24-bit depth may send,
+// with autowrap off; anything else fails the test. It shows whether the bytes really
+// produce the screen, whatever shortcuts the presenter takes.
+class MiniTerminal {
+ public:
+  struct Cell {
+    std::string glyph = " ";
+    int fg = -1, bg = -1;  // 0xRRGGBB, -1 the terminal's default
+  };
+
+  MiniTerminal(int cols, int rows) : cols_(cols), rows_(rows), cells_(cols * rows) {}
+
+  void feed(const std::string& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+      unsigned char c = bytes[i];
+      if (c == 0x1b) {
+        i = escape(bytes, i);
+      } else if (c == '\r') {
+        col_ = 1, ++i;
+      } else if (c == '\n') {
+        ASSERT_LT(row_, rows_) << "line feed on the last row scrolls";
+        ++row_, ++i;
+      } else {
+        ASSERT_GE(c, 0x20) << "control byte " << int(c);
+        size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        Cell& cell = at(row_, col_);
+        cell.glyph = bytes.substr(i, len);
+        cell.fg = fg_, cell.bg = bg_;
+        if (col_ < cols_) ++col_;  // autowrap off: the last column stays
+        i += len;
+      }
+    }
+  }
+
+  const Cell& at(int row, int col) const { return cells_[(row - 1) * cols_ + (col - 1)]; }
+  bool cursor_visible() const { return cursor_visible_; }
+  int row() const { return row_; }
+  int col() const { return col_; }
+
+ private:
+  Cell& at(int row, int col) {
+    EXPECT_TRUE(row >= 1 && row <= rows_ && col >= 1 && col <= cols_) << row << "," << col;
+    static Cell dummy;
+    if (!(row >= 1 && row <= rows_ && col >= 1 && col <= cols_)) return dummy;
+    return cells_[(row - 1) * cols_ + (col - 1)];
+  }
+
+  size_t escape(const std::string& b, size_t i) {
+    EXPECT_EQ(b[i + 1], '[');
+    size_t j = i + 2;
+    bool priv = b[j] == '?';
+    if (priv) ++j;
+    std::vector<int> p;
+    int v = -1;
+    for (; j < b.size() && ((b[j] >= '0' && b[j] <= '9') || b[j] == ';'); ++j) {
+      if (b[j] == ';') p.push_back(v), v = -1;
+      else v = (v < 0 ? 0 : v * 10) + (b[j] - '0');
+    }
+    p.push_back(v);
+    char final = b[j];
+    auto arg = [&](size_t k, int def) { return k < p.size() && p[k] >= 0 ? p[k] : def; };
+    if (priv) {
+      EXPECT_EQ(arg(0, 0), 25);
+      cursor_visible_ = final == 'h';
+    } else if (final == ' ') {
+      EXPECT_EQ(b[j + 1], 'q');
+      return j + 2;
+    } else if (final == 'H') {
+      row_ = arg(0, 1), col_ = arg(1, 1);
+    } else if (final == 'C') {
+      col_ += arg(0, 1);
+    } else if (final == 'G') {
+      col_ = arg(0, 1);
+    } else if (final == 'J') {
+      EXPECT_EQ(arg(0, 0), 2);
+      for (Cell& c : cells_) c = Cell{" ", -1, bg_};
+    } else if (final == 'm') {
+      for (size_t k = 0; k < p.size(); ++k) {
+        int n = arg(k, 0);
+        if (n == 0) {
+          fg_ = bg_ = -1;
+        } else if ((n == 38 || n == 48) && arg(k + 1, 0) == 2) {
+          int rgb = arg(k + 2, 0) << 16 | arg(k + 3, 0) << 8 | arg(k + 4, 0);
+          (n == 38 ? fg_ : bg_) = rgb;
+          k += 4;
+        } else {
+          ADD_FAILURE() << "SGR " << n;
+        }
+      }
+    } else {
+      ADD_FAILURE() << "sequence ending " << final;
+    }
+    EXPECT_TRUE(row_ >= 1 && row_ <= rows_ && col_ >= 1 && col_ <= cols_);
+    return j + 1;
+  }
+
+  int cols_, rows_;
+  std::vector<Cell> cells_;
+  int row_ = 1, col_ = 1, fg_ = -1, bg_ = -1;
+  bool cursor_visible_ = true;
+};
+
+int rgb_of(int colour) {
+  Rgb v = vga_rgb(colour);
+  return v.r << 16 | v.g << 8 | v.b;
+}
+
+// Checks that the terminal shows screen `s`: glyphs, colours (a blank's foreground cannot
+// be seen), blinking cells blank in their hidden phase, 40 columns doubled when `scale` is 2.
+void expect_shows(const MiniTerminal& t, const Screen& s, int scale, bool hidden_phase,
+                  const char* where) {
+  int bad = 0;
+  for (int y = 1; y <= s.rows && bad < 5; ++y)
+    for (int x = 1; x <= s.cols && bad < 5; ++x) {
+      const uint8_t* c = cell_at(s, x, y);
+      uint8_t g = (c[1] & 0x80) && hidden_phase ? ' ' : c[0];
+      const MiniTerminal::Cell& got = t.at(y, (x - 1) * scale + 1);
+      bool blank = g == ' ' || g == 0 || g == 0xFF;
+      bool ok = got.glyph == cp437_utf8(g) && got.bg == rgb_of((c[1] >> 4) & 7) &&
+                (blank || got.fg == rgb_of(c[1] & 15));
+      if (scale == 2) ok = ok && t.at(y, x * 2).glyph == " " && t.at(y, x * 2).bg == got.bg;
+      if (!ok) {
+        ++bad;
+        ADD_FAILURE() << where << ": cell " << x << "," << y << " shows '" << got.glyph << "'";
+      }
+    }
+}
+
+// A screen like ANSI art: runs of shade and block glyphs and text in changing colours.
+Screen art_screen(uint32_t seed) {
+  Screen s;
+  screen_set_mode(s, 3);
+  std::mt19937 rng(seed);
+  const uint8_t glyphs[] = {' ', ' ', ' ', 0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 0xDD, 0xDE,
+                            'A', 'r', 't', '.', 0xC4, 0xCD, 0xFE, 0xF9};
+  uint8_t attr = 0x07;
+  for (int i = 0; i < s.cols * s.rows;) {
+    int run = 1 + rng() % 8;
+    attr = static_cast<uint8_t>((rng() % 3 == 0) ? (rng() % 16) | (rng() % 8) << 4 : (attr & 0x70) | rng() % 16);
+    for (int k = 0; k < run && i < s.cols * s.rows; ++k, ++i) {
+      s.video[2 * i] = glyphs[rng() % sizeof glyphs];
+      s.video[2 * i + 1] = attr;
+    }
+  }
+  s.cursor_start = kCursorHidden | kDefaultCursorStart;  // the viewer hides it
+  return s;
+}
+
+}  // namespace
+
+// Whatever changes between frames, the bytes sent make the terminal show the model.
+TEST(Presenter, FramesShowTheModel) {
+  const struct {
+    const char* name;
+    int mode, term_cols, term_rows, scale;
+  } layouts[] = {
+      {"80x25 in 80x25", 3, 80, 25, 1},
+      {"80x25 in a larger terminal", 3, 100, 30, 1},
+      {"40x25 doubled", 1, 80, 25, 2},
+      {"40x25 in 60 columns", 1, 60, 25, 1},
+      {"40x50", 256, 80, 50, 2},
+  };
+  for (const auto& l : layouts) {
+    Presenter p(ColourDepth::truecolor, false);
+    p.resize(l.term_cols, l.term_rows);
+    MiniTerminal t(l.term_cols, l.term_rows);
+    std::mt19937 rng(7);
+    Screen s = art_screen(1);
+    Screen m;
+    screen_set_mode(m, l.mode);
+    std::copy(s.video, s.video + 2 * m.cols * m.rows, m.video);
+    std::string out;
+    for (int frame = 0; frame < 60; ++frame) {
+      int edits = frame % 10 == 0 ? 400 : int(rng() % 6);
+      for (int e = 0; e < edits; ++e) {
+        int i = rng() % (m.cols * m.rows);
+        m.video[2 * i] = static_cast<uint8_t>(rng());
+        m.video[2 * i + 1] = static_cast<uint8_t>(rng() & 0x7F);
+      }
+      m.cursor_x = 1 + rng() % m.cols;
+      m.cursor_y = 1 + rng() % m.rows;
+      m.cursor_start = frame % 7 == 0 ? kCursorHidden : kDefaultCursorStart;
+      out.clear();
+      p.present(m, 0, out);
+      t.feed(out);
+      expect_shows(t, m, l.scale, false, l.name);
+      EXPECT_EQ(t.cursor_visible(), frame % 7 != 0) << l.name;
+      if (frame % 7 != 0) {
+        EXPECT_EQ(t.row(), m.cursor_y) << l.name;
+        EXPECT_EQ(t.col(), (m.cursor_x - 1) * l.scale + 1) << l.name;
+      }
+    }
+  }
+}
+
+TEST(Presenter, OnlyChangesAreSent) {
+  Presenter p(ColourDepth::truecolor);
+  p.resize(80, 25);
+  MiniTerminal t(80, 25);
+  Screen s = art_screen(2);
+  std::string out;
+  uint64_t total = p.present(s, 0, out);
+  const size_t full = out.size();
+  t.feed(out);
+  out.clear();
+  EXPECT_EQ(p.present(s, 1000, out), 0u) << "a repeat flush sends nothing";
+
+  // Each step changes one cell (and maybe the cursor) and presents; the bytes must stay
+  // short, and the terminal must show the model afterwards.
+  const TextAttribute last = cell_at(s, 80, 25)[1];  // the colours sent last
+  const struct {
+    const char* name;
+    int x, y;
+    uint8_t glyph;
+    int attr;  // -1: the cell's own
+    int cursor_x, cursor_y;  // 0: hidden
+    size_t max_bytes;
+  } steps[] = {
+      {"glyph in the colours last sent", 40, 12, 0xDB, last, 0, 0, 16},
+      {"glyph and foreground", 41, 12, 0xB2, (last & 0x70) | ((last + 3) & 15), 0, 0, 40},
+      {"typing at a visible cursor", 10, 20, 'k', (last & 0x70) | ((last + 3) & 15), 11, 20, 40},
+      {"cursor moves only", 10, 20, 'k', -1, 30, 5, 12},
+      {"both colours change, cursor visible elsewhere", 70, 3, 0xDC,
+       ((last + 0x10) & 0x70) | ((last + 7) & 15), 1, 1, 52},
+  };
+  for (const auto& st : steps) {
+    uint8_t* c = cell_at(s, st.x, st.y);
+    c[0] = st.glyph;
+    if (st.attr >= 0) c[1] = static_cast<uint8_t>(st.attr);
+    s.cursor_start = st.cursor_x ? kDefaultCursorStart : kCursorHidden;
+    if (st.cursor_x) s.cursor_x = st.cursor_x, s.cursor_y = st.cursor_y;
+    out.clear();
+    size_t n = p.present(s, 0, out);
+    total += n;
+    t.feed(out);
+    expect_shows(t, s, 1, false, st.name);
+    EXPECT_LE(n, st.max_bytes) << st.name;
+    std::printf("[ figures  ] %s: %zu bytes\n", st.name, n);
+  }
+  std::printf("[ figures  ] full repaint of an art screen: %zu bytes\n", full);
+  EXPECT_EQ(p.bytes_sent(), total);
+}
+
+TEST(Presenter, TooSmallTerminalGetsAMessageUntilItGrows) {
+  Presenter p(ColourDepth::truecolor);
+  p.resize(70, 20);
+  Screen s = art_screen(3);
+  std::string out;
+  p.present(s, 0, out);
+  EXPECT_NE(out.find("need 80x25, have 70x20"), std::string::npos) << out;
+  EXPECT_EQ(out.find(cp437_utf8(0xB2)), std::string::npos);
+  out.clear();
+  EXPECT_EQ(p.present(s, 0, out), 0u);
+  p.resize(80, 25);
+  MiniTerminal t(80, 25);
+  out.clear();
+  p.present(s, 0, out);
+  t.feed(out);
+  expect_shows(t, s, 1, false, "after growing");
+}
+
+TEST(Presenter, BlinkingCells) {
+  Screen s;
+  screen_set_mode(s, 3);
+  *cell_at(s, 5, 5) = 'B';
+  cell_at(s, 5, 5)[1] = 0x8E;  // blinking yellow on black: the background stays black
+  s.cursor_start = kCursorHidden;
+  for (bool blink : {true, false}) {
+    Presenter p(ColourDepth::truecolor, blink);
+    p.resize(80, 25);
+    MiniTerminal t(80, 25);
+    std::string out;
+    p.present(s, 0, out);
+    t.feed(out);
+    expect_shows(t, s, 1, false, "shown phase");
+    EXPECT_EQ(p.next_blink_change_us(0), blink ? kBlinkHalfPeriodUs : INT64_MAX);
+    out.clear();
+    p.present(s, kBlinkHalfPeriodUs, out);
+    t.feed(out);
+    expect_shows(t, s, 1, blink, "hidden phase");
+    EXPECT_EQ(out.empty(), !blink);
+    EXPECT_LT(out.size(), 20u) << "only the blinking cell is sent";
+  }
+}
+
+TEST(Presenter, CursorShapeAndVisibility) {
+  const struct {
+    uint8_t start, end;
+    const char* expect;
+  } cases[] = {
+      {6, 7, "\x1b[3 q"},  // the usual underline
+      {0, 7, "\x1b[1 q"},  // full block
+      {2, 4, "\x1b[1 q"},  // the viewer's own shape
+      {0x20, 7, "\x1b[?25l"},
+  };
+  for (const auto& c : cases) {
+    Presenter p;
+    Screen s;
+    screen_set_mode(s, 3);
+    s.cursor_start = c.start, s.cursor_end = c.end;
+    std::string out;
+    p.present(s, 0, out);
+    EXPECT_NE(out.find(c.expect), std::string::npos) << int(c.start) << "," << int(c.end);
+    out.clear();
+    p.present(s, 0, out);
+    EXPECT_EQ(out, "") << "sent once";
+    // After a suspension the terminal's cursor was put back to its defaults.
+    p.invalidate();
+    out.clear();
+    p.present(s, 0, out);
+    EXPECT_NE(out.find(c.expect), std::string::npos) << "again after invalidate";
+  }
+}
+
+TEST(Presenter, DepthsUseTheirOwnColours) {
+  const struct {
+    ColourDepth d;
+    const char* expect;
+  } cases[] = {
+      {ColourDepth::truecolor, "38;2;255;255;85"},
+      {ColourDepth::c256, "38;5;227"},
+      {ColourDepth::c16, "93"},
+  };
+  for (const auto& c : cases) {
+    Presenter p(c.d);
+    Screen s;
+    screen_set_mode(s, 3);
+    *cell_at(s, 1, 1) = 'Y';
+    cell_at(s, 1, 1)[1] = 0x1E;
+    std::string out;
+    p.present(s, 0, out);
+    EXPECT_NE(out.find(c.expect), std::string::npos) << colour_depth_name(c.d);
+  }
+}
