@@ -57,8 +57,8 @@ void move_by(int letter, int n) {
 void set_attribute(RendererState& r, int16_t a) {
   r.sgr_attribute = a;
   if (a == 0) {
-    r.sgr_foreground = 37;
-    r.sgr_background = 40;
+    r.sgr_foreground = kResetForeground;
+    r.sgr_background = kResetBackground;
   }
 }
 
@@ -133,10 +133,10 @@ void branch_digit_semicolon_number(RendererState& r, int c1, int c3, int c4) {
     r.sgr_attribute = value_of(c1);
     if (n > kHighestForegroundCode) {
       r.sgr_background = n;
-      if (r.sgr_attribute == 0) r.sgr_foreground = 37;
+      if (r.sgr_attribute == 0) r.sgr_foreground = kResetForeground;
     } else {
       r.sgr_foreground = n;
-      if (r.sgr_attribute == 0) r.sgr_background = 40;
+      if (r.sgr_attribute == 0) r.sgr_background = kResetBackground;
     }
     apply(r);
   } else if (c5 == ';') {
@@ -271,6 +271,8 @@ void interpret_escape(RendererState& r) {
 constexpr int kPcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int16_t kBrightAttribute = 1, kBlinkAttribute = 5;
 constexpr int kBright = 8, kBlink = 128;
+constexpr int16_t kFirstForeground = 30, kLastForeground = 37;
+constexpr int16_t kFirstBackground = 40, kLastBackground = 47;
 
 // Sets the console's colours from the three codes: bright and blink from the attribute
 // (never both), the foreground only for 30-37, the background only for 40-47. Codes out
@@ -278,10 +280,10 @@ constexpr int kBright = 8, kBlink = 128;
 void apply_sgr_colours(int16_t attribute, int16_t foreground, int16_t background) {
   int blink = attribute == kBlinkAttribute ? kBlink : 0;
   int bright = attribute == kBrightAttribute ? kBright : 0;
-  if (foreground >= 30 && foreground <= 37)
-    console::textcolor(kPcColourOfAnsi[foreground - 30] + bright + blink);
-  if (background >= 40 && background <= 47)
-    console::textbackground(kPcColourOfAnsi[background - 40]);
+  if (foreground >= kFirstForeground && foreground <= kLastForeground)
+    console::textcolor(kPcColourOfAnsi[foreground - kFirstForeground] + bright + blink);
+  if (background >= kFirstBackground && background <= kLastBackground)
+    console::textbackground(kPcColourOfAnsi[background - kFirstBackground]);
 }
 
 }  // namespace amview

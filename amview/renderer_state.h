@@ -13,6 +13,8 @@ constexpr int kNoChar = -1;             // a read that met a line end
 constexpr int kEscapeChar = 27;
 constexpr int16_t kInitialForeground = 30;  // black, not 37: see the first ESC[1m
 constexpr int16_t kInitialBackground = 40;
+constexpr int16_t kResetForeground = 37;    // light grey: what attribute 0 resets to
+constexpr int16_t kResetBackground = 40;    // black
 
 // One file's life in the renderer; nothing carries over to the next file.
 struct RendererState {
