@@ -117,11 +117,15 @@ class StreamBackend final : public Backend {
     read_ready(0, out);
   }
 
+  // Sleeps to the deadline even when the input has ended, so a delay never spins.
   void wait_keys(int64_t deadline_us, std::vector<TimedKey>& out) override {
-    if (ended_) return;
     int64_t wait = deadline_us - monotonic_us();
     if (wait < 0) wait = 0;
     int timeout_ms = static_cast<int>((wait + 999) / 1000);
+    if (ended_) {
+      ::poll(nullptr, 0, timeout_ms);
+      return;
+    }
     read_ready(timeout_ms, out);
   }
 
