@@ -19,6 +19,7 @@ wait_for() {
 # Starts keyprobe in a fresh 80x25 session with the given environment.
 start() {
   tm kill-server 2>/dev/null
+  SOCK=am-$$-$RANDOM$RANDOM  # a fresh server: the old one may still be shutting down
   RUN=$((RUN + 1))
   SOCK=$BASE-$RUN
   tm new-session -d -s t -x 80 -y 25 "env $1 $PROBE; sleep 600"

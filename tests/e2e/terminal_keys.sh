@@ -35,6 +35,7 @@ stty -g > "$WORK/after"
 sleep 600
 SCRIPT
   tm kill-server 2>/dev/null
+  SOCK=am-$$-$RANDOM$RANDOM  # a fresh server: the old one may still be shutting down
   RUN=$((RUN + 1))
   SOCK=$BASE-$RUN
   tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"

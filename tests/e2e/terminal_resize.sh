@@ -33,6 +33,7 @@ start() {
   local w=$1 h=$2
   shift 2
   tm kill-server 2>/dev/null
+  SOCK=am-$$-$RANDOM$RANDOM  # a fresh server: the old one may still be shutting down
   RUN=$((RUN + 1))
   SOCK=$BASE-$RUN
   rm -f "$WORK/pid"

@@ -11,7 +11,8 @@ VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
 if [ ! -f "$SRC/console/presenter.cpp" ]; then
   echo "SKIP: the terminal backend is still the placeholder"; exit 0
 fi
-SOCK=am-viewer-startup-$$
+SOCK=am-viewer-startup-$$-0
+STARTS=0
 WORK=$(mktemp -d)
 tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -38,6 +39,9 @@ SCRIPT
 start() {
   rm -f "$WORK/before" "$WORK/after" "$WORK/rc"
   tm kill-server 2>/dev/null
+  # A new server for each start: a client can reach a server that is still shutting down.
+  STARTS=$((STARTS + 1))
+  SOCK=am-viewer-startup-$$-$STARTS
   tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
 }
 # Waits for the viewer's end; checks its exit status and that the terminal is as it was.
