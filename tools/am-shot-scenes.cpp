@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -32,6 +31,7 @@ constexpr int64_t kWholeMessageMs = 19 * kMarqueeFrameMs + 50;
 // The saver draws its image 1100 ticks after the last key (60.4 s) and moves it every 100
 // (5.5 s). Its first place splits the text over two rows; the second (65.9 s) does not.
 constexpr int64_t kSaverShownMs = 67000;
+constexpr int64_t kAnswerGapMs = 300;  // between two answers typed into a form
 // The piece drawn in the README: entry 3 of the sorted sample list.
 constexpr int kDownsToPiece = 2;
 
@@ -94,6 +94,7 @@ bool prepare_browser(const Sources& sources) {
   return false;
 }
 
+// am-proj's folder: a copy of its screen files, where it also writes the application.
 bool prepare_proj(const Sources& sources) {
   return copy_files(sources.screens, ".", kScreenPrefix, kScreenSuffix);
 }
@@ -170,9 +171,9 @@ void run_proj() {
   s.at(1000).key(kEnter);
   const char* answers[] = {"Johnny Smith\n", "Zed\n", "555-0100\n", "12 Harbour Road\n",
                            "Port Azure\n", "12345\n", "The Monolith\n", "555-0199\n", "4"};
-  int64_t t = 1500;
-  for (const char* a : answers) s.at(t += 300).text(a);
-  take(s.at(t + 500), "am-proj-form.png");
+  s.after(kAnswerGapMs);
+  for (const char* a : answers) s.after(kAnswerGapMs).text(a);
+  take(s.after(kAnswerGapMs), "am-proj-form.png");
   console::console_open_headless(s);
   am_proj::main();
 }

@@ -45,6 +45,7 @@ struct Options {
   std::vector<std::string> only;
 };
 
+// A mistake on the command line: the message and the usage, exit status 2.
 [[noreturn]] void usage_error(const std::string& what) {
   std::fprintf(stderr, "am-shot: %s\n%s", what.c_str(), kUsage);
   std::exit(kFailure);
@@ -181,6 +182,7 @@ bool run_scene(const am_shot::Scene& scene, const am_shot::Sources& sources,
 
 }  // namespace
 
+// The font, the output folder, then every scene asked for; 0 when all of them succeeded.
 int main(int argc, char** argv) {
   Options o = parse(argc, argv);
   const char* font = std::getenv("AM_RENDER_FONT");
