@@ -95,20 +95,42 @@ TEST(Ticks, NoTickLostAcrossManySmallDelays) {
   on_timer_tick(g_prev_tick);
 }
 
-TEST(Delay, RunOfDelaysKeepsAbsoluteDeadlinesOnTheRealClock) {
-  // The stream backend runs on the real clock; 200 delays of 2 ms must not add up the
-  // sleep overshoot of each one.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  console_open_with(make_stream_backend(fds[0]));
-  uint64_t start = clock_ms();
-  for (int i = 0; i < 200; ++i) delay(2);
-  uint64_t took = clock_ms() - start;
-  EXPECT_GE(took, 400u);
-  EXPECT_LT(took, 480u);
-  close(fds[1]);
+// A clock that, like a real sleep, always wakes a little after the deadline it was given.
+class OversleepingBackend final : public Backend {
+ public:
+  static constexpr int64_t kOversleepUs = 300;
+  int64_t now_us() override { return now_; }
+  void poll_keys(std::vector<TimedKey>&) override {}
+  void wait_keys(int64_t deadline_us, std::vector<TimedKey>&) override {
+    if (deadline_us > now_) now_ = deadline_us + kOversleepUs;
+  }
+  bool input_ended() override { return true; }
+  void present(const Screen&, bool) override {}
+  bool stdout_is_screen() override { return true; }
+  void restore() override {}
+  void work(int64_t us) { now_ += us; }
+
+ private:
+  int64_t now_ = 0;
+};
+
+TEST(Delay, RunOfDelaysKeepsAbsoluteDeadlinesSoOversleepDoesNotAddUp) {
+  auto* backend = new OversleepingBackend;
+  console_open_with(backend);
+  for (int i = 0; i < 200; ++i) {
+    delay(2);
+    backend->work(50);  // a little drawing between the delays
+  }
+  // 200 x 2 ms to absolute deadlines; only the last wake-up's lateness and work remain.
+  int64_t took = backend->now_us();
+  EXPECT_GE(took, 400000);
+  EXPECT_LE(took, 400000 + OversleepingBackend::kOversleepUs + 50);
+  // A delay long after the last one starts from now, not from the old deadline.
+  backend->work(1000000);
+  int64_t before = backend->now_us();
+  delay(10);
+  EXPECT_GE(backend->now_us() - before, 10000);
   console_open_headless();
-  close(fds[0]);
 }
 
 struct LineCase {
