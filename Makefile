@@ -27,6 +27,10 @@ build: configure
 run: build
 	@scripts/run-viewer $(BUILD)
 
+# Start am-proj in a fresh copy of its screen files inside the build tree.
+run-proj: build
+	@am-proj/run-proj.sh $(BUILD)
+
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAM_SANITIZE=ON
 

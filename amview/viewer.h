@@ -103,5 +103,14 @@ int32_t compute_idle_limit(int minutes);
 void install_saver_hooks();
 void remove_saver_hooks();
 bool saver_hooks_installed();
+// The two handlers and the state they keep, reached by the tests.
+extern int32_t idle_ticks;
+extern uint8_t SavedScreen[console::kVideoBytes];
+void saver_tick_handler();
+void saver_key_handler(const console::KeyEvent& event);
+// The saver's own generator: a number from 0 to n - 1, advancing `state`. Every run
+// starts it from kSaverRandomStart, so the image positions are the same in every run.
+constexpr uint32_t kSaverRandomStart = 0x414D5653;
+int32_t saver_random(uint32_t& state, int32_t n);
 
 }  // namespace amview

@@ -106,6 +106,8 @@ uint64_t clock_ms();
 // at once. LF is written as CR LF, as the C runtime's text mode did.
 void std_write(const char* s, size_t n);
 void std_puts(const char* s);
+// True when standard output is drawn on the console's screen (not redirected).
+bool std_output_is_screen();
 int std_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Hooks ---------------------------------------------------------------------------

@@ -60,6 +60,11 @@ void std_write(const char* s, size_t n) {
   if (used) ansi_sys_write(st.ansi, st.screen, buf, used, host);
 }
 
+bool std_output_is_screen() {
+  Backend* b = state().backend;
+  return b && b->stdout_is_screen();
+}
+
 void std_puts(const char* s) { std_write(s, std::strlen(s)); }
 
 int std_printf(const char* format, ...) {

@@ -1,0 +1,39 @@
+// am-proj: the AZURE MONOLiTH membership application program. One module (am-proj.cpp):
+// the command loop and its screens, the credits and quit screens, and the four application
+// forms that write the applicant's file. The functions keep the program's own names; each
+// returns 0 unless it ends the program.
+#pragma once
+
+namespace am_proj {
+
+// The entry: clears the screen once, then main screen, prompt and command, over and over.
+// Never returns: the program ends in quit() or where a screen file is missing.
+[[noreturn]] void main();
+
+// Streams the main screen, "am-main.ans".
+int begin();
+// The credits screen with its two letter-by-letter handles; returns after a key.
+int credits();
+// The quit screen and its key prompt; after a key the program ends with exit code 1.
+[[noreturn]] void quit();
+
+// The four application forms: screen, questions, the applicant's file, the closing.
+int distro();
+int artist();
+int courier();
+int musician();
+
+// The input-field frame at the cursor: "[", two red dots, `dotnum` grey dots, two red dots,
+// "]"; the colour is white afterwards.
+int brackets(int dotnum);
+// The closing banner, "THANKS FOR APPLYING" in its frame, from column x of row y.
+int thanks(int x, int y);
+// The coder's and the artist's handles, written at the cursor letter by letter.
+int coder_signature();
+int artist_signature();
+
+// Copies the screen file `name` (current directory) to standard output unchanged up to its
+// first Ctrl-Z. A file that cannot be opened ends the program with exit code 1.
+int show_screen(const char* name);
+
+}  // namespace am_proj

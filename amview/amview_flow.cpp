@@ -1,0 +1,221 @@
+// The frame of the viewer: the start-up in its order, the settings and their file CONFIG,
+// the browse/view loop, and the two ways the program ends by itself (exit_viewer on
+// Escape in the browser, error_end on a failed file, directory or memory operation).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "viewer.h"
+
+namespace amview {
+
+ViewerConfig viewer_config;
+std::string start_directory;
+
+namespace {
+
+constexpr char kConfigName[] = "CONFIG";   // the reader's and the writer's name alike
+constexpr char kDefaultMask[] = "*.ANS";
+// Line 1 of CONFIG is taken whole: a directory is never cut (a cut path names another
+// directory or none). Only a line longer than any path the system can use is cut.
+constexpr size_t kMaxConfigDirectory = 4096;
+constexpr int kNoMemoryError = 203;
+constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7;
+
+constexpr char kTitleLine[] = "The AM Ansi Viewer v1.0\r\n";
+constexpr char kCreditLine[] = "Another ZUK production\r\n";
+constexpr char kNoConfigLine[] = "Config File Not Found.  Creating New One...\r\n";
+constexpr char kBanner[] = "Thanks for using an AM program by ZUK!";
+
+uint8_t* file_list = nullptr;  // the one FileList block, from start-up to exit_viewer
+int16_t file_count = 0;
+int16_t selection = 1;
+
+// A name as it may appear in a report: control characters (C0, DEL and the C1 range as
+// UTF-8) shown as \xNN, so no byte of a file name ever acts on the terminal.
+std::string printable(const std::string& text) {
+  std::string out;
+  char hex[16];
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    bool c1 = c == 0xC2 && i + 1 < text.size() &&
+              static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+              static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c < 0x20 || c == 0x7F) {
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else if (c1) {
+      std::snprintf(hex, sizeof hex, "\\xC2\\x%02X", static_cast<unsigned char>(text[++i]));
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// The place of a failure on a named file or directory: `operation "name"`.
+std::string place(const char* operation, const std::string& name) {
+  return std::string(operation) + " \"" + name + "\"";
+}
+
+// Ends the program when the last read of CONFIG failed.
+void check_config_read(dosfs::TextReader& file) {
+  dosfs::DosError e = dosfs::text_error(file);
+  if (e != dosfs::kOk) error_end(e, place("read file", kConfigName));
+}
+
+// One setting line: its characters before the line end, at most `max`; the rest of the
+// line and its line end are skipped.
+std::string read_setting_line(dosfs::TextReader& file, size_t max) {
+  std::string value = dosfs::text_read_string(file, max);
+  dosfs::text_skip_line(file);
+  check_config_read(file);
+  return value;
+}
+
+// Steps 1-3 of the start-up: the two lines that vanish at once.
+void show_start_lines() {
+  console::textbackground(kBlack);
+  console::clrscr();
+  console::cputs(kTitleLine);
+  console::cputs(kCreditLine);
+  console::textbackground(kBlack);
+  console::clrscr();
+}
+
+// Steps 4-7: the start directory, the defaults, CONFIG (first made by the editor when
+// there is none) and the configured directory made current.
+void load_settings() {
+  dosfs::DosError e = dosfs::get_current_directory(start_directory);
+  if (e != dosfs::kOk) error_end(e, "get the current directory");
+  viewer_config.speed = 0;
+  viewer_config.directory = start_directory;
+  viewer_config.mask = kDefaultMask;
+  if (!dosfs::file_exists(kConfigName)) {
+    console::clrscr();
+    console::cputs(kNoConfigLine);
+    edit_config(ConfigEditMode::create);
+  }
+  dosfs::TextReader file;
+  e = dosfs::text_open(file, kConfigName);
+  if (e != dosfs::kOk) error_end(e, place("open file", kConfigName));
+  read_config(file);
+  change_directory_or_end(viewer_config.directory);
+  dosfs::text_close(file);
+}
+
+// Steps 9-11: the saver goes on, then presents, a key, the title with its marquee, wipe.
+void start_up_screens() {
+  screen_saved = false;
+  idle_limit = compute_idle_limit(idle_minutes);
+  install_saver_hooks();
+  show_presents_image();
+  console::getch();
+  show_title_image();
+  hide_cursor();
+  key_wait_marquee();
+  wipe_from_centre();
+}
+
+// Step 12: the one FileList block for the whole run.
+void obtain_file_list() {
+  file_list = static_cast<uint8_t*>(std::malloc(kFileListBytes));
+  if (!file_list) error_end(kNoMemoryError, "allocate the file list (65000 bytes)");
+}
+
+// One view: light grey on black, the chosen entry drawn, the browser's colours back. An
+// empty list has nothing to view.
+void view_selection() {
+  console::textcolor(kLightGrey);
+  console::textbackground(kBlack);
+  if (selection > file_count) return;
+  console::gotoxy(1, 1);
+  render_file(entry_name(file_list, selection), static_cast<uint16_t>(viewer_config.speed),
+              kViewMode);
+  console::textcolor(kBlue);
+  console::textbackground(kLightGrey);
+}
+
+}  // namespace
+
+// The program entry once the console is open: the start-up in its order, then the loop.
+void viewer_main() {
+  show_start_lines();
+  load_settings();
+  console::textmode(kViewMode);
+  start_up_screens();
+  obtain_file_list();
+  browse_view_loop();
+}
+
+// Scan, then browse and view until the browser ends the program. A start over (after the
+// configuration key) begins again here at the top: a restart, never a nested loop.
+void browse_view_loop() {
+  for (;;) {
+    console::textcolor(kBlue);
+    console::textbackground(kLightGrey);
+    scan_files(viewer_config.mask, file_list, file_count);
+    selection = 1;
+    while (browse(selection, file_list, file_count) == BrowseOutcome::view) view_selection();
+  }
+}
+
+// Escape in the browser: the cursor back, the list released, the start directory current
+// again, the saver's hooks off, and the banner, which stays in the terminal after the end.
+void exit_viewer() {
+  show_cursor();
+  std::free(file_list);
+  file_list = nullptr;
+  change_directory_or_end(start_directory);
+  remove_saver_hooks();
+  console::gotoxy(1, 1);
+  console::textbackground(kBlack);
+  console::clrscr();
+  console::cputs(kBanner);
+  console::cputs("\r\n");
+  console::console_end(0, std::string(kBanner) + "\n");
+}
+
+// "Runtime error NNN at PLACE." after the terminal is restored, exit code n. The saver's
+// hooks come off first; open files are closed by the end of the process.
+void error_end(int n, const std::string& where) {
+  if (saver_hooks_installed()) remove_saver_hooks();
+  char number[16];
+  std::snprintf(number, sizeof number, "%03d", n);
+  console::console_end(n, std::string("Runtime error ") + number + " at " + printable(where) +
+                              ".\r\n");
+}
+
+// The three settings from the start of the opened CONFIG: line 1 whole, line 2 cut to 12,
+// then the next number on any later line (none: 0; not a number: error 106). Only its low
+// 16 bits are kept. Nothing after the number is read.
+void read_config(dosfs::TextReader& file) {
+  viewer_config.directory = read_setting_line(file, kMaxConfigDirectory);
+  viewer_config.mask = read_setting_line(file, kMaxMask);
+  int32_t value = 0;
+  bool found = false;
+  dosfs::DosError e = dosfs::text_read_number(file, value, found);
+  check_config_read(file);
+  if (e == dosfs::kInvalidNumber) error_end(e, place("read the speed from file", kConfigName));
+  viewer_config.speed = found ? static_cast<int16_t>(static_cast<uint16_t>(value)) : int16_t{0};
+  dosfs::text_skip_line(file);
+}
+
+// The seven lines of CONFIG with CR LF, the values as they are held, written atomically.
+void write_config() {
+  std::string text = viewer_config.directory + "\n" + viewer_config.mask + "\n" +
+                     std::to_string(viewer_config.speed) + "\n" + "\n" +
+                     ";Line 1 - Directory to search for files\n" + ";Line 2 - File Mask\n" +
+                     ";Line 3 - Delay Speed [0-10] (0 Being Fastest)\n";
+  dosfs::DosError e = dosfs::write_text_file(kConfigName, text);
+  if (e != dosfs::kOk) error_end(e, place("write file", kConfigName));
+}
+
+// Makes `dir` current (a drive form is error 15, a missing path 3); empty: no change.
+void change_directory_or_end(const std::string& dir) {
+  dosfs::DosError e = dosfs::change_directory(dir);
+  if (e != dosfs::kOk) error_end(e, place("change directory", dir));
+}
+
+}  // namespace amview

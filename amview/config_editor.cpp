@@ -1,0 +1,134 @@
+// The configuration editor: the one screen on which the three settings are shown and
+// changed, and (at first start, or when the user says so) written to CONFIG. The live
+// settings change in place as each input is accepted; there is no working copy, so a "no"
+// at the save question keeps the new values for the rest of the run.
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "viewer.h"
+
+namespace amview {
+namespace {
+
+constexpr int kStreamColumn = 1, kStreamRow = 2;  // ConfigScreenStream is drawn from here
+constexpr int kCurrentDirColumn = 38, kCurrentDirRow = 8;
+constexpr int kCurrentMaskColumn = 38, kCurrentMaskRow = 10;
+constexpr int kCurrentSpeedColumn = 40, kCurrentSpeedRow = 12;
+constexpr int kInputColumn = 39;
+constexpr int kDirInputRow = 9, kMaskInputRow = 11, kSpeedInputRow = 13;
+constexpr int kQuestionColumn = 30, kQuestionRow = 20;
+constexpr size_t kSpeedLineMax = 255;  // read_line gives at most 126 of them anyway
+constexpr int kMaxSpeed = 10;
+constexpr int kLastShownColumn = 79;   // a shown value stops before column 80: no wrap
+constexpr char kShortenedMark[] = "...";  // code page 437 has no ellipsis glyph
+constexpr int kMagenta = 5, kWhite = 15, kBlue = 1, kBlack = 0, kLightRed = 12;
+
+// Writes `text` at (x, y); a value longer than the room up to column 79 is shown by its
+// end behind "...", so it never wraps into the rows of the box below.
+void write_fitted(int x, int y, const std::string& text) {
+  size_t room = static_cast<size_t>(kLastShownColumn - x + 1);
+  console::gotoxy(x, y);
+  if (text.size() <= room) {
+    console::cwrite(text.data(), text.size());
+    return;
+  }
+  size_t mark = sizeof kShortenedMark - 1;
+  size_t tail = room - mark;
+  console::cwrite(kShortenedMark, mark);
+  console::cwrite(text.data() + text.size() - tail, tail);
+}
+
+// The speed as it is shown and typed: decimal, no leading blanks or zeros.
+std::string speed_text(int16_t speed) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%d", speed);
+  return buf;
+}
+
+// The speed a typed line stands for: exactly one of "0" to "10", else -1.
+int parse_speed(const std::string& line) {
+  for (int n = 0; n <= kMaxSpeed; ++n)
+    if (line == speed_text(static_cast<int16_t>(n))) return n;
+  return -1;
+}
+
+// Shows the values the editor was entered with, magenta on black.
+void show_current_values() {
+  console::textbackground(kBlack);
+  console::textcolor(kMagenta);
+  write_fitted(kCurrentDirColumn, kCurrentDirRow, viewer_config.directory);
+  write_fitted(kCurrentMaskColumn, kCurrentMaskRow, viewer_config.mask);
+  write_fitted(kCurrentSpeedColumn, kCurrentSpeedRow, speed_text(viewer_config.speed));
+}
+
+// The directory input: an empty line keeps the setting and shows it in the field. The
+// setting holds a whole path (the longest line read_line gives); it is never cut.
+void edit_directory() {
+  console::gotoxy(kInputColumn, kDirInputRow);
+  std::string line = console::read_line(kMaxDirectory);
+  if (line.empty())
+    write_fitted(kInputColumn, kDirInputRow, viewer_config.directory);
+  else
+    viewer_config.directory = line;
+}
+
+// The file mask input: an empty line keeps it; a longer line is cut to 12 characters.
+void edit_mask() {
+  console::gotoxy(kInputColumn, kMaskInputRow);
+  std::string line = console::read_line(kMaxMask);
+  if (line.empty())
+    write_fitted(kInputColumn, kMaskInputRow, viewer_config.mask);
+  else
+    viewer_config.mask = line;
+}
+
+// The speed input: only "0" to "10" change it; anything else is ignored without a word and
+// stays on the screen as typed.
+void edit_speed() {
+  console::gotoxy(kInputColumn, kSpeedInputRow);
+  std::string line = console::read_line(kSpeedLineMax);
+  if (line.empty()) {
+    write_fitted(kInputColumn, kSpeedInputRow, speed_text(viewer_config.speed));
+    return;
+  }
+  int speed = parse_speed(line);
+  if (speed >= 0) viewer_config.speed = static_cast<int16_t>(speed);
+}
+
+// The save question of edit mode: Y or y saves. One getch only, so an extended key counts
+// as no and leaves its scan code for the next read (the browser's).
+void ask_and_save() {
+  console::gotoxy(kQuestionColumn, kQuestionRow);
+  console::cputs("Save Changes To File?");
+  int answer = std::toupper(console::getch());
+  if (answer == 'Y') write_config();
+}
+
+}  // namespace
+
+// Shows the settings, takes the three inputs and writes CONFIG: at once in create mode,
+// after the save question in edit mode.
+void edit_config(ConfigEditMode mode) {
+  show_cursor();  // visible for the whole editor
+  console::textbackground(kBlack);
+  decode_screen_stream(ConfigScreenStream, static_cast<uint16_t>(kConfigScreenStreamBytes),
+                       kStreamColumn, kStreamRow);
+  show_current_values();
+  console::textbackground(kBlue);
+  console::textcolor(kWhite);
+  edit_directory();
+  edit_mask();
+  edit_speed();
+  console::textcolor(kLightRed);
+  console::textbackground(kBlack);
+  if (mode == ConfigEditMode::edit)
+    ask_and_save();
+  else
+    write_config();
+  // The cursor stays visible and the attribute light red on black: the callers set what
+  // they need when they next draw.
+  console::textbackground(kBlack);
+}
+
+}  // namespace amview

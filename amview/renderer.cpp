@@ -1,0 +1,117 @@
+// The renderer's main loop: one ANSI art file drawn character by character at the
+// configured speed, Escape checked between characters, line ends written as CR LF, then
+// the key-wait marquee and the browser background. The escape sequences are in
+// renderer_sequences.cpp, the marquee in renderer_marquee.cpp.
+#include "backend.h"
+#include "renderer_observer.h"
+#include "renderer_state.h"
+#include "viewer.h"
+
+namespace amview {
+
+RenderObserver render_observer;
+
+namespace {
+
+constexpr int kLightGrey = 7, kBlack = 0;
+
+// Ends the program when the file's last read failed. A failed read shows as the end of the
+// data (every look gives -1 from then on), so this is asked only at a line end.
+void check_read(RendererState& r) {
+  dosfs::DosError e = dosfs::text_error(r.file);
+  if (e != dosfs::kOk) error_end(e, "read file \"" + r.name + "\"");
+}
+
+// True when writing `c` now scrolls the screen up: a glyph in the bottom-right cell, or a
+// line feed on the bottom row.
+bool write_scrolls(int c) {
+  const console::Screen& s = console::console_screen();
+  if (c == '\n') return s.cursor_y == s.rows;
+  if (c == '\r' || c == '\b' || c == '\a') return false;
+  return s.cursor_y == s.rows && s.cursor_x == s.cols;
+}
+
+// The key check before every character: a key waiting is read; true when it is Escape.
+// Any other code is dropped, and the two codes of an extended key fall on two steps.
+bool escape_pressed() {
+  if (!console::kbhit()) return false;
+  return console::getch() == kEscapeChar;
+}
+
+// One character of the file: an ESC starts a sequence; anything else waits `speed` ms and
+// is written. At a line end the read gives nothing, and the delay still takes place.
+void draw_next(RendererState& r, uint16_t speed) {
+  int c;
+  bool got = read_char(r, c);
+  if (got && c == kEscapeChar) {
+    interpret_escape(r);
+    return;
+  }
+  if (speed > 0) console::delay(speed);  // delay(0) would change nothing
+  if (got) write_char(c);
+}
+
+// The line-end check after every step: at a CR, a Ctrl-Z or the end of the data, the CR
+// and an LF behind it are taken (a Ctrl-Z never is) and CR LF is written. True when the
+// file is finished.
+bool line_end_check(RendererState& r) {
+  if (!dosfs::text_at_line_end(r.file)) return false;
+  check_read(r);
+  dosfs::text_skip_line_end(r.file);
+  write_char('\r');
+  write_char('\n');
+  bool finished = dosfs::text_at_end(r.file);
+  check_read(r);
+  return finished;
+}
+
+// After the last line end: the marquee, then mode 3 and the browser's frame.
+void finish(RendererState& r) {
+  if (render_observer.drawn) render_observer.drawn(console::console_screen());
+  dosfs::text_close(r.file);
+  console::gotoxy(1, console::wherey());
+  console::textcolor(kLightGrey);
+  console::textbackground(kBlack);
+  key_wait_marquee();
+  console::textmode(kViewMode);
+  draw_browser_background();
+}
+
+}  // namespace
+
+bool read_char(RendererState& r, int& c) {
+  if (dosfs::text_at_line_end(r.file)) {
+    check_read(r);
+    return false;
+  }
+  c = dosfs::text_get(r.file);
+  return true;
+}
+
+void write_char(int c) {
+  if (render_observer.before_scroll && write_scrolls(c))
+    render_observer.before_scroll(console::console_screen());
+  console::putch(c);
+}
+
+// Draws the file `name` of the current directory in text mode `mode`, `speed` ms before
+// each character; returns after the marquee, or at once on Escape with the picture left
+// as it stands (no line end, no marquee, mode and attribute as the file left them).
+void render_file(const std::string& name, uint16_t speed, int mode) {
+  console::textmode(mode);
+  RendererState r;
+  r.name = name;
+  dosfs::DosError e = dosfs::text_open(r.file, name);
+  if (e != dosfs::kOk) error_end(e, "open file \"" + name + "\"");
+  for (;;) {
+    if (escape_pressed()) {
+      dosfs::text_close(r.file);
+      return;
+    }
+    draw_next(r, speed);
+    if (line_end_check(r)) break;
+  }
+  finish(r);
+}
+
+}  // namespace amview

@@ -1,0 +1,19 @@
+// Two optional observers of render_file, for tools that print what a file drew (am-render)
+// and for tests. The viewer sets neither; with both null the renderer does nothing extra.
+#pragma once
+
+#include "screen.h"
+
+namespace amview {
+
+struct RenderObserver {
+  // The renderer is about to write a character that scrolls the screen: row 1 as it is
+  // now is the row that goes off the top.
+  void (*before_scroll)(const console::Screen& screen) = nullptr;
+  // The file has been drawn, its last line end written; the marquee has not begun.
+  void (*drawn)(const console::Screen& screen) = nullptr;
+};
+
+extern RenderObserver render_observer;
+
+}  // namespace amview

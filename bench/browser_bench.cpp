@@ -1,0 +1,170 @@
+// The browser's costs: scan_files on a directory of 100,000 files of which 5,000 match
+// *.ANS (time, and the most heap the scan holds at once beside the FileList block), and
+// the bytes the presenter sends to the terminal for one bar move.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "dosfs.h"
+#include "headless_backend.h"
+#include "presenter.h"
+#include "viewer.h"
+
+// ---- Heap accounting: every operator new of the process is counted ---------------------
+
+namespace {
+size_t heap_in_use = 0;
+size_t heap_peak = 0;
+
+void* counted_alloc(size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) throw std::bad_alloc();
+  heap_in_use += malloc_usable_size(p);
+  if (heap_in_use > heap_peak) heap_peak = heap_in_use;
+  return p;
+}
+
+void counted_free(void* p) {
+  if (p == nullptr) return;
+  heap_in_use -= malloc_usable_size(p);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(size_t n) { return counted_alloc(n); }
+void* operator new[](size_t n) { return counted_alloc(n); }
+void operator delete(void* p) noexcept { counted_free(p); }
+void operator delete[](void* p) noexcept { counted_free(p); }
+void operator delete(void* p, size_t) noexcept { counted_free(p); }
+void operator delete[](void* p, size_t) noexcept { counted_free(p); }
+
+namespace {
+
+constexpr int kValidArt = 2500;     // ART00001.ANS ...
+constexpr int kLongArt = 2500;      // "long name art 00001.ans": listed under aliases
+constexpr int kValidOther = 75000;  // F0000001.TXT ...
+constexpr int kLongOther = 20000;   // "a text file with a long name 00001.txt"
+constexpr int kFiles = kValidArt + kLongArt + kValidOther + kLongOther;
+constexpr int kMatching = kValidArt + kLongArt;
+
+// The generated directory, made once and removed at exit. The kinds of file are
+// interleaved so the matches are spread over the whole directory.
+struct BenchDirectory {
+  std::string path;
+  BenchDirectory() {
+    char tmpl[] = "/tmp/browser_bench.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return;
+    path = tmpl;
+    char name[64];
+    auto touch = [&] {
+      int fd = open((path + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd >= 0) close(fd);
+    };
+    for (int i = 1; i <= kValidOther; ++i) {
+      snprintf(name, sizeof name, "F%07d.TXT", i), touch();
+      if (i % 30 == 0 && i / 30 <= kValidArt) snprintf(name, sizeof name, "ART%05d.ANS", i / 30), touch();
+      if (i % 30 == 15 && i / 30 < kLongArt)
+        snprintf(name, sizeof name, "long name art %05d.ans", i / 30 + 1), touch();
+      if (i % 4 == 0 && i / 4 <= kLongOther)
+        snprintf(name, sizeof name, "a text file with a long name %05d.txt", i / 4), touch();
+    }
+  }
+  ~BenchDirectory() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+};
+
+BenchDirectory& bench_directory() {
+  static BenchDirectory d;
+  return d;
+}
+
+long peak_rss_kib() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// The whole scan as the browse/view loop runs it: background, find, fill the block.
+void BM_ScanFiles(benchmark::State& state) {
+  const std::string& dir = bench_directory().path;
+  std::string saved;
+  dosfs::get_current_directory(saved);
+  if (dosfs::change_directory(dir) != dosfs::kOk) {
+    state.SkipWithError("no bench directory");
+    return;
+  }
+  console::console_open_headless();
+  std::vector<uint8_t> list(amview::kFileListBytes);
+  int16_t count = 0;
+  size_t most_held = 0;
+  for (auto _ : state) {
+    const size_t before = heap_in_use;
+    heap_peak = heap_in_use;
+    amview::scan_files("*.ANS", list.data(), count);
+    if (heap_peak - before > most_held) most_held = heap_peak - before;
+    benchmark::DoNotOptimize(list.data());
+  }
+  dosfs::change_directory(saved);
+  if (count != kMatching) state.SkipWithError("wrong number of matches");
+  state.counters["files"] = kFiles;
+  state.counters["matches"] = count;
+  state.counters["heap_peak_bytes"] = static_cast<double>(most_held);
+  state.counters["process_peak_rss_kib"] = static_cast<double>(peak_rss_kib());
+}
+BENCHMARK(BM_ScanFiles)->Unit(benchmark::kMillisecond);
+
+// The browser screens before and after one Down, as browse leaves them.
+void bar_move_screens(console::Screen& before, console::Screen& after) {
+  static std::vector<uint8_t> list(amview::kFileListBytes);
+  for (int i = 1; i <= 140; ++i) {
+    uint8_t* e = list.data() + (i - 1) * amview::kEntryBytes;
+    e[0] = static_cast<uint8_t>(snprintf(reinterpret_cast<char*>(e + 1), 13, "ART%05d.ANS", i));
+  }
+  console::KeyScript script;
+  script.at(10).probe([&before](const console::Screen& s) { before = s; });
+  script.at(20).ext(console::scan::kDown);
+  script.at(30).probe([&after](const console::Screen& s) { after = s; });
+  script.at(40).key(13);
+  console::console_open_headless(script);
+  amview::draw_browser_background();
+  int16_t selection = 7;
+  amview::browse(selection, list.data(), 140);
+}
+
+// Bytes to the terminal for one bar move: the browser page presented, then the page after
+// Down. Arg: 0 truecolor, 1 256 colours, 2 16 colours.
+void BM_BarMoveBytes(benchmark::State& state) {
+  const console::ColourDepth depth = state.range(0) == 0   ? console::ColourDepth::truecolor
+                                     : state.range(0) == 1 ? console::ColourDepth::c256
+                                                           : console::ColourDepth::c16;
+  state.SetLabel(console::colour_depth_name(depth));
+  console::Screen before, after;
+  bar_move_screens(before, after);
+  std::string out;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    console::Presenter p(depth);
+    p.resize(80, 25);
+    out.clear();
+    p.present(before, 0, out);
+    out.clear();
+    bytes = p.present(after, 0, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes_per_bar_move"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BarMoveBytes)->Arg(0)->Arg(1)->Arg(2);
+
+}  // namespace

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# amview's start-up in a real terminal emulator (tmux): the presents screen, a key, the
+# title with the key-wait marquee, a key, the wipe from the centre, the browser; then
+# Escape out: the banner stays in the terminal, exit status 0, the terminal put back.
+# Then Ctrl+C at the presents screen: exit status 255, the terminal put back.
+set -u
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+SRC=${AM_SRC:?AM_SRC not set}
+VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
+[ -x "$VIEWER" ] || { echo "FAIL: $VIEWER not built"; exit 1; }
+if [ ! -f "$SRC/console/presenter.cpp" ]; then
+  echo "SKIP: the terminal backend is still the placeholder"; exit 0
+fi
+SOCK=am-viewer-startup-$$
+WORK=$(mktemp -d)
+tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+pane() { tm capture-pane -p -t t 2>/dev/null; }
+fail() { echo "FAIL: $*"; echo "--- pane:"; pane; exit 1; }
+# Waits up to 10 s until the pane shows `text`.
+wait_for() {
+  for _ in $(seq 200); do pane | grep -qF -- "$1" && return 0; sleep 0.05; done
+  fail "the pane never showed: $1"
+}
+
+mkdir -p "$WORK/start/art"
+printf '\033[1;33mhello\r\n' > "$WORK/start/art/HELLO.ANS"
+printf '%s\r\n*.ANS\r\n0\r\n' "$WORK/start/art" > "$WORK/start/CONFIG"
+cat > "$WORK/run.sh" <<SCRIPT
+ulimit -c 0
+stty -g > "$WORK/before"
+cd "$WORK/start" && "$VIEWER"
+echo \$? > "$WORK/rc"
+stty -g > "$WORK/after"
+sleep 600
+SCRIPT
+# Starts the viewer in a fresh 80x25 session.
+start() {
+  rm -f "$WORK/before" "$WORK/after" "$WORK/rc"
+  tm kill-server 2>/dev/null
+  tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
+}
+# Waits for the viewer's end; checks its exit status and that the terminal is as it was.
+check_end() {
+  for _ in $(seq 200); do [ -s "$WORK/after" ] && break; sleep 0.05; done
+  [ -s "$WORK/after" ] || fail "amview did not end"
+  [ "$(cat "$WORK/rc")" = "$1" ] || fail "exit status $(cat "$WORK/rc"), want $1"
+  cmp -s "$WORK/before" "$WORK/after" || fail "the terminal modes were not put back"
+  [ "$(tm display -p -t t '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "alternate screen or cursor left on"
+}
+
+start
+wait_for "presents....."
+[ "$(tm display -p -t t '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
+tm send-keys -t t Space
+wait_for "Version 1.0"
+wait_for "Press any Key !!!!"
+[ "$(pane | sed -n 25p | cut -c26-27)" = "-=" ] || fail "no frame piece at column 26 of row 25"
+tm send-keys -t t Space
+# The wipe: the middle of the title goes first while its left edge still shows.
+for _ in $(seq 100); do
+  p=$(pane)
+  if ! grep -q "Version 1.0" <<<"$p"; then
+    sed -n 13,17p <<<"$p" | cut -c1-12 | grep -q '[^ ]' || fail "the wipe did not start from the centre"
+    break
+  fi
+  sleep 0.02
+done
+wait_for "ANSi Viewer Coded by:"
+wait_for "HELLO.ANS"
+tm send-keys -t t Escape
+check_end 0
+pane | grep -qx "Thanks for using an AM program by ZUK!" || fail "the banner is not in the terminal"
+
+start
+wait_for "presents....."
+tm send-keys -t t C-c
+check_end 255
+pane | grep -qxF '^C' || fail "no ^C in the terminal"
+echo "PASS"

@@ -1,0 +1,206 @@
+// The viewer's flow: CONFIG read and written, and the ways the program ends (the banner,
+// the runtime error reports and their exit codes), run on the headless console.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "backend.h"
+#include "headless_backend.h"
+#include "screen_text.h"
+#include "viewer.h"
+
+namespace {
+
+using console::KeyScript;
+
+// A directory of the test's own, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/am-flow-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  std::string path_;
+};
+
+// Runs `body` with `dir` as the current directory, then goes back.
+template <typename F>
+void in_directory(const std::string& dir, F body) {
+  char here[PATH_MAX];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  body();
+  ASSERT_EQ(chdir(here), 0);
+}
+
+const char kComments[] =
+    "\r\n;Line 1 - Directory to search for files\r\n;Line 2 - File Mask\r\n"
+    ";Line 3 - Delay Speed [0-10] (0 Being Fastest)\r\n";
+
+struct ConfigCase {
+  const char* what;
+  std::string bytes;
+  std::string directory, mask;
+  int16_t speed;
+};
+
+const std::string kLongPath = "/" + std::string(40, 'd') + "/" + std::string(150, 'e');
+
+const ConfigCase kConfigCases[] = {
+    {"the seven lines", std::string("C:\\ART\r\n*.ANS\r\n5\r\n") + kComments, "C:\\ART", "*.ANS", 5},
+    {"just the three setting lines", "C:\\ART\r\n*.ANS\r\n5\r\n", "C:\\ART", "*.ANS", 5},
+    {"a long first line is taken whole", kLongPath + "\r\n*.ANS\r\n0\r\n", kLongPath, "*.ANS", 0},
+    {"a second line is cut to 12", "D\r\n*.ANSWERS12345\r\n1\r\n", "D", "*.ANSWERS123", 1},
+    {"an empty first line", "\r\n*.ANS\r\n0\r\n", "", "*.ANS", 0},
+    {"7 after two blanks", "D\r\nM\r\n  7\r\n", "D", "M", 7},
+    {"7, a blank and a word", "D\r\nM\r\n7 fast\r\n", "D", "M", 7},
+    {"+7", "D\r\nM\r\n+7\r\n", "D", "M", 7},
+    {"$A", "D\r\nM\r\n$A\r\n", "D", "M", 10},
+    {"-1", "D\r\nM\r\n-1\r\n", "D", "M", -1},
+    {"beyond 16 bits only the low 16 bits", "D\r\nM\r\n70000\r\n", "D", "M", 4464},
+    {"the number may stand lines further on", "D\r\nM\r\n\r\n\t\r\n 9\r\n", "D", "M", 9},
+    {"a file that ends after its second line", "D\r\nM\r\n", "D", "M", 0},
+    {"a file that ends within its second line", "D\r\nM", "D", "M", 0},
+    {"a Ctrl-Z ends the data", "D\r\n\x1aM\r\n5\r\n", "D", "", 0},
+};
+
+TEST(ReadConfig, ReadsTheThreeSettingsFromTheStartOfTheFile) {
+  TempDir dir;
+  for (const ConfigCase& c : kConfigCases) {
+    SCOPED_TRACE(c.what);
+    dir.write("CONFIG", c.bytes);
+    dosfs::TextReader file;
+    ASSERT_EQ(dosfs::text_open(file, dir.path() + "/CONFIG"), dosfs::kOk);
+    amview::viewer_config = amview::ViewerConfig{"old", "old", 99};
+    amview::read_config(file);
+    EXPECT_EQ(amview::viewer_config.directory, c.directory);
+    EXPECT_EQ(amview::viewer_config.mask, c.mask);
+    EXPECT_EQ(amview::viewer_config.speed, c.speed);
+  }
+}
+
+TEST(WriteConfig, WritesTheSevenLinesWithCrLf) {
+  TempDir dir;
+  in_directory(dir.path(), [] {
+    amview::viewer_config = amview::ViewerConfig{"C:\\ART", "*.ANS", 5};
+    amview::write_config();
+    amview::viewer_config = amview::ViewerConfig{"/art", "*.*", -3};
+    amview::write_config();  // replaces the first
+  });
+  EXPECT_EQ(dir.read("CONFIG"), std::string("/art\r\n*.*\r\n-3\r\n") + kComments);
+}
+
+TEST(WriteConfig, WhatIsWrittenReadsBackTheSame) {
+  TempDir dir;
+  amview::ViewerConfig written{kLongPath, "*.ANS", 10};
+  in_directory(dir.path(), [&] {
+    amview::viewer_config = written;
+    amview::write_config();
+  });
+  dosfs::TextReader file;
+  ASSERT_EQ(dosfs::text_open(file, dir.path() + "/CONFIG"), dosfs::kOk);
+  amview::viewer_config = amview::ViewerConfig{};
+  amview::read_config(file);
+  EXPECT_EQ(amview::viewer_config.directory, written.directory);
+  EXPECT_EQ(amview::viewer_config.mask, written.mask);
+  EXPECT_EQ(amview::viewer_config.speed, written.speed);
+}
+
+// The start-up in `dir` with this CONFIG (none when empty), on the headless console with
+// `script`; the report on standard output is sent to standard error for the death test.
+void start_viewer_in(const std::string& dir, const std::string& config, KeyScript script = {}) {
+  dup2(2, 1);
+  if (chdir(dir.c_str()) != 0) _exit(99);
+  if (!config.empty()) std::ofstream("CONFIG", std::ios::binary) << config;
+  console::console_open_headless(std::move(script));
+  amview::viewer_main();
+}
+
+struct EndCase {
+  const char* what;
+  std::string config;
+  int code;
+  const char* report;  // a regular expression
+};
+
+const EndCase kEndCases[] = {
+    {"a directory that does not exist", "/no/such/dir\r\n*.ANS\r\n0\r\n", 3,
+     "^Runtime error 003 at change directory \"/no/such/dir\"\\.\r\n$"},
+    {"a directory with a drive letter", "C:\\ART\r\n*.ANS\r\n0\r\n", 15,
+     "^Runtime error 015 at change directory \"C:\\\\ART\"\\.\r\n$"},
+    {"control characters in the name are shown escaped", "/no/\x1b[31mred\r\n*.ANS\r\n0\r\n", 3,
+     "^Runtime error 003 at change directory \"/no/\\\\x1B\\[31mred\"\\.\r\n$"},
+    {"a speed that is not a number", ".\r\n*.ANS\r\nfast\r\n", 106,
+     "^Runtime error 106 at read the speed from file \"CONFIG\"\\.\r\n$"},
+    {"an empty speed line in the seven-line layout", std::string(".\r\n*.ANS\r\n\r\n") + kComments,
+     106, "^Runtime error 106 at read the speed from file \"CONFIG\"\\.\r\n$"},
+};
+
+TEST(ViewerEndDeath, BadSettingsEndAtStartUpWithTheErrorAndItsPlace) {
+  for (const EndCase& c : kEndCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    EXPECT_EXIT(start_viewer_in(dir.path(), c.config), testing::ExitedWithCode(c.code),
+                c.report);
+  }
+}
+
+// Keys for presents, the title marquee, and Escape in the browser after the wipe.
+KeyScript keys_to_the_browser_and_out(KeyScript script = {}) {
+  return script.at(10'000).key(' ').at(20'000).key(' ').at(30'000).key(27);
+}
+
+// What exit_viewer left, told on standard error after the program's own last words.
+void report_the_end() {
+  char cwd[PATH_MAX];
+  const console::Screen& s = console::console_screen();
+  std::fprintf(stderr, "cwd %s|row 1 %s|row 2 %s|cursor %d|hooks %d\n",
+               getcwd(cwd, sizeof cwd) ? cwd : "?",
+               testing_support::row_text(s, 1, 1, 40).c_str(),
+               testing_support::row_text(s, 2, 1, 4).c_str(), s.cursor_start,
+               amview::saver_hooks_installed());
+}
+
+TEST(ViewerEndDeath, EscapeInTheBrowserLeavesTheBannerInTheStartDirectory) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir.path() + "/art").c_str(), 0755), 0);
+  dir.write("art/ONE.ANS", "one");
+  EXPECT_EXIT(
+      {
+        std::atexit(report_the_end);
+        start_viewer_in(dir.path(), "art\r\n*.ANS\r\n0\r\n", keys_to_the_browser_and_out());
+      },
+      testing::ExitedWithCode(0),
+      "^Thanks for using an AM program by ZUK!\ncwd " + dir.path() +
+          "\\|row 1 Thanks for using an AM program by ZUK!  \\|row 2     \\|cursor 2\\|hooks 0\n$");
+}
+
+TEST(ViewerEndDeath, FirstStartWithoutConfigCreatesOneAndReadsItBack) {
+  TempDir dir;
+  EXPECT_EXIT(start_viewer_in(dir.path(), "", keys_to_the_browser_and_out(
+                                                  KeyScript().at(0).text("\n\n\n"))),
+              testing::ExitedWithCode(0), "Thanks for using");
+  EXPECT_EQ(dir.read("CONFIG"), dir.path() + "\r\n*.ANS\r\n0\r\n" + kComments);
+}
+
+}  // namespace

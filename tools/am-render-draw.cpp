@@ -1,0 +1,124 @@
+// The two drawings am-render can make: the viewer's (render_file) and the application
+// program's (standard output through the console's ANSI.SYS interpreter). Both on a
+// headless screen with a virtual clock, so no delay costs any time.
+#include <cstring>
+#include <deque>
+
+#include "am-render.h"
+#include "backend.h"
+#include "dosfs.h"
+#include "headless_backend.h"
+#include "renderer_observer.h"
+#include "viewer.h"
+
+namespace am_render {
+namespace {
+
+constexpr size_t kLineBuffer = 200;  // the program's line buffer: 199 characters a read
+constexpr uint8_t kPadCell[2] = {' ', console::kLightGreyOnBlack};
+
+// What the observers of render_file collect.
+struct Capture {
+  std::deque<std::vector<uint8_t>> scrolled;  // rows that went off the top, oldest first
+  bool dropped = false;                        // more than kMaxTallRows went off
+  console::Screen drawn;                       // the screen after the last line end
+  bool have_drawn = false;
+};
+Capture capture;
+
+// Keeps row 1, which is about to scroll off the top.
+void keep_top_row(const console::Screen& s) {
+  const uint8_t* row = console::cell_at(s, 1, 1);
+  capture.scrolled.emplace_back(row, row + s.cols * 2);
+  if (capture.scrolled.size() > kMaxTallRows) {
+    capture.scrolled.pop_front();
+    capture.dropped = true;
+  }
+}
+
+void keep_drawn(const console::Screen& s) {
+  capture.drawn = s;
+  capture.have_drawn = true;
+}
+
+// A DOS error number in words.
+std::string dos_error_text(dosfs::DosError e) {
+  switch (e) {
+    case dosfs::kFileNotFound: return "file not found";
+    case dosfs::kPathNotFound: return "path not found";
+    case dosfs::kTooManyOpenFiles: return "too many open files";
+    case dosfs::kAccessDenied: return "access denied (not a readable plain file)";
+    default: return "DOS error " + std::to_string(e);
+  }
+}
+
+// Opens `path` as the drawing will; a clear message when it cannot be read.
+bool check_readable(const std::string& path, dosfs::TextReader& r, std::string& error) {
+  dosfs::DosError e = dosfs::text_open(r, path);
+  if (e == dosfs::kOk) return true;
+  error = "cannot read " + path + ": " + dos_error_text(e);
+  return false;
+}
+
+// Appends one row of `width` cells to the picture, cut or padded to the picture's width.
+void append_row(Picture& p, const uint8_t* cells, int width) {
+  for (int x = 0; x < p.cols; ++x) {
+    const uint8_t* c = x < width ? cells + x * 2 : kPadCell;
+    p.cells.push_back(c[0]);
+    p.cells.push_back(c[1]);
+  }
+  ++p.rows;
+}
+
+// The picture of screen `s`, with `history` rows above it.
+void picture_of(const console::Screen& s, const std::deque<std::vector<uint8_t>>& history,
+                Picture& out) {
+  out = Picture{};
+  out.cols = s.cols;
+  for (const auto& row : history) append_row(out, row.data(), static_cast<int>(row.size() / 2));
+  for (int y = 1; y <= s.rows; ++y) append_row(out, console::cell_at(s, 1, y), s.cols);
+  out.cursor_x = s.cursor_x;
+  out.cursor_y = s.cursor_y + static_cast<int>(history.size());
+}
+
+}  // namespace
+
+bool draw_as_viewer(const std::string& path, bool tall, Picture& out, std::string& error) {
+  {
+    dosfs::TextReader r;
+    if (!check_readable(path, r, error)) return false;
+  }
+  console::console_open_headless();  // no keys: the marquee ends after its first frame
+  capture = Capture{};
+  amview::render_observer.before_scroll = tall ? keep_top_row : nullptr;
+  amview::render_observer.drawn = keep_drawn;
+  amview::render_file(path, 0, amview::kViewMode);
+  amview::render_observer = amview::RenderObserver{};
+  if (!capture.have_drawn) {
+    error = "the drawing of " + path + " did not finish";
+    return false;
+  }
+  if (capture.dropped)
+    std::fprintf(stderr, "am-render: only the last %zu rows that scrolled off are shown\n",
+                 kMaxTallRows);
+  picture_of(capture.drawn, capture.scrolled, out);
+  return true;
+}
+
+bool draw_as_stdout(const std::string& path, Picture& out, std::string& error) {
+  dosfs::TextReader r;
+  if (!check_readable(path, r, error)) return false;
+  console::HeadlessOptions options;
+  options.stdout_is_screen = true;
+  console::console_open_headless(console::KeyScript{}, options);
+  char line[kLineBuffer];
+  while (size_t n = dosfs::text_read_c_line(r, line, sizeof line)) console::std_write(line, n);
+  if (dosfs::text_error(r) != dosfs::kOk) {
+    error = "cannot read " + path + ": " + dos_error_text(dosfs::text_error(r));
+    return false;
+  }
+  picture_of(console::console_screen(), {}, out);
+  return true;
+}
+
+}  // namespace am_render

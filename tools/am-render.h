@@ -1,0 +1,47 @@
+// am-render: draws a file as the viewer or the console's standard output would and prints
+// the screen it leaves, as a cell dump, as coloured UTF-8 or as a PNG.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace am_render {
+
+constexpr int kGlyphWidth = 8, kGlyphHeight = 16, kGlyphCount = 256;
+constexpr int kFontBytes = kGlyphCount * kGlyphHeight;  // one byte a glyph row
+constexpr char kDefaultFont[] = "/usr/share/consolefonts/default8x16.psf.gz";
+// With --tall, at most this many rows that scrolled off are kept (the last ones), so no
+// file can make the tool take memory without bound.
+constexpr size_t kMaxTallRows = 100000;
+
+// What is printed: rows of (character, attribute) cells, the rows that scrolled off first
+// when --tall asked for them, and the cursor in those rows' coordinates.
+struct Picture {
+  int cols = 80;
+  int rows = 0;
+  std::vector<uint8_t> cells;  // rows * cols * 2 bytes
+  int cursor_x = 1, cursor_y = 1;
+};
+
+// The viewer's drawing: render_file on a headless screen with a virtual clock, the screen
+// as the file left it after its last line end (before the marquee). `tall`: the rows that
+// scrolled off the top come first.
+bool draw_as_viewer(const std::string& path, bool tall, Picture& out, std::string& error);
+// The application program's drawing: the file read as C text in pieces of 199 and written
+// to standard output on a headless 80x25 screen.
+bool draw_as_stdout(const std::string& path, Picture& out, std::string& error);
+
+// "screen COLS ROWS", a line of hex cells per row, "cursor X Y".
+void print_dump(const Picture& p, FILE* out);
+// UTF-8 glyphs with 24-bit colour escapes, a line per row, reset at each row's end.
+void print_text(const Picture& p, FILE* out);
+
+// Reads an 8x16 PSF font (version 1 or 2, gzip-compressed or not): 256 glyphs of 16 rows.
+bool load_vga_font(const std::string& path, uint8_t glyphs[kFontBytes], std::string& error);
+// Writes the picture as a PNG, 8x16 pixels a cell, in the VGA palette; blink shown steady.
+bool write_picture_png(const Picture& p, const uint8_t glyphs[kFontBytes],
+                       const std::string& path, std::string& error);
+
+}  // namespace am_render

@@ -1,0 +1,29 @@
+// A small PNG writer over libpng for palette images with 4 bits a pixel, written one
+// pixel row at a time, so an image of any height needs one row of memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "vga_palette.h"
+
+namespace png_writer {
+
+constexpr int kPaletteColours = 16;
+
+// Fills pixel row `y` (width / 2 bytes, two pixels a byte, the left one in the high bits).
+using RowFiller = void (*)(uint32_t y, uint8_t* row, void* context);
+
+struct IndexedImage {
+  uint32_t width = 0;   // even
+  uint32_t height = 0;
+  const console::Rgb* palette = nullptr;  // kPaletteColours entries
+  RowFiller fill = nullptr;
+  void* context = nullptr;
+};
+
+// Writes the image to `path`; false with a message in `error` on any failure (a partly
+// written file is removed).
+bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error);
+
+}  // namespace png_writer
