@@ -43,12 +43,13 @@ void deliver(int64_t now) {
   ConsoleState& st = state();
   size_t key_index = 0;
   for (;;) {
-    int64_t tick_at = tick_due_us(st.ticks + 1);
+    int64_t tick_at = st.next_tick_us;
     bool tick_due = tick_at <= now;
     bool key_ready = key_index < st.incoming.size() && st.queue.count < kKeyQueueSize;
     if (!tick_due && !key_ready) break;
     if (tick_due && (!key_ready || tick_at <= st.incoming[key_index].at_us)) {
       ++st.ticks;
+      st.next_tick_us = tick_due_us(st.ticks + 1);
       st.tick_handler();
     } else {
       st.key_handler(st.incoming[key_index].key);
@@ -71,10 +72,7 @@ void deliver(int64_t now) {
 
 void default_tick_handler() {}
 
-ConsoleState& state() {
-  static ConsoleState st;
-  return st;
-}
+ConsoleState g_console;
 
 Screen& console_screen() { return state().screen; }
 
@@ -101,6 +99,8 @@ void console_open_with(Backend* backend) {
   st.ticks = 0;
   st.backend = backend;
   st.clock_origin_us = backend->now_us();
+  st.next_tick_us = tick_due_us(1);
+  st.calls_since_service = kServiceEvery;  // the first operation services in full
   st.last_delay_end_us = INT64_MIN / 2;
   st.in_service = false;
   st.break_pending = false;
@@ -148,9 +148,10 @@ void act_on_break() {
   console_end(st.break_exit_code, "^C\n");
 }
 
-void service(bool break_point) {
+void service_now(bool break_point) {
   ConsoleState& st = state();
   if (!st.backend || st.in_service) return;
+  st.calls_since_service = 0;
   st.in_service = true;
   if (int sig = signals_take_terminating()) end_by_signal(sig);
   if (signals_take_interrupt()) st.break_pending = true;
@@ -166,12 +167,12 @@ void wait_until(int64_t deadline_us, bool until_key) {
   ConsoleState& st = state();
   if (!st.backend) return;
   for (;;) {
-    service(until_key);
+    service_now(until_key);
     if (until_key && key_waiting()) return;
     int64_t now = st.backend->now_us();
     if (deadline_us != kNoDeadline && now >= deadline_us) return;
     if (until_key && st.backend->input_ended() && st.incoming.empty()) return;
-    int64_t next = tick_due_us(st.ticks + 1);
+    int64_t next = st.next_tick_us;
     if (deadline_us < next) next = deadline_us;
     st.backend->present(st.screen, true);
     st.backend->wait_keys(next, st.incoming);

@@ -166,16 +166,34 @@ void text_close(TextReader& r);
 // The first read error met, or 0.
 DosError text_error(const TextReader& r);
 
+// Reads the next block when the buffer is used up; false at the end of the data or after
+// an error. The inline reads below call it only then, so a byte costs a compare.
+bool text_refill(TextReader& r);
+
 // The next byte (0-255) without taking it; -1 at the end of the data or after an error.
-int text_peek(TextReader& r);
+inline int text_peek(TextReader& r) {
+  if (r.pos < r.len) return r.buffer[r.pos];
+  return text_refill(r) ? r.buffer[r.pos] : -1;
+}
 // Takes the next byte. A Ctrl-Z is never taken: there it gives -1, as at the end.
-int text_get(TextReader& r);
+inline int text_get(TextReader& r) {
+  int c = text_peek(r);
+  if (c < 0 || c == kCtrlZ) return -1;
+  ++r.pos;
+  return c;
+}
 // True when the next byte is CR or Ctrl-Z, or no data is left.
-bool text_at_line_end(TextReader& r);
+inline bool text_at_line_end(TextReader& r) {
+  int c = text_peek(r);
+  return c < 0 || c == kCR || c == kCtrlZ;
+}
 // Takes a CR and an LF directly behind it; takes nothing else (a Ctrl-Z stays).
 void text_skip_line_end(TextReader& r);
 // True when the next byte is Ctrl-Z or no data is left.
-bool text_at_end(TextReader& r);
+inline bool text_at_end(TextReader& r) {
+  int c = text_peek(r);
+  return c < 0 || c == kCtrlZ;
+}
 
 // The characters before the line end, at most `max`; the line end and what lies beyond
 // `max` stay unread.

@@ -20,6 +20,16 @@ int digit_value(char c, bool hex) {
 bool parse_dos_integer(const char* s, size_t n, int32_t& out) {
   out = 0;
   if (s == nullptr) return false;
+  // The renderer's one- and two-digit parameters, a character at a time: the common case.
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (n == 1 && digit(s[0])) {
+    out = s[0] - '0';
+    return true;
+  }
+  if (n == 2 && digit(s[0]) && digit(s[1])) {
+    out = (s[0] - '0') * 10 + (s[1] - '0');
+    return true;
+  }
   size_t i = 0;
   while (i < n && s[i] == ' ') ++i;
   bool negative = false;

@@ -12,10 +12,7 @@ namespace dosfs {
 
 TextReader::~TextReader() { text_close(*this); }
 
-namespace {
-
-// Fills the buffer with the next block; false at the end of the file or after an error.
-bool refill(TextReader& r) {
+bool text_refill(TextReader& r) {
   if (r.fd < 0 || r.at_eof || r.error != kOk) return false;
   for (;;) {
     ssize_t got = read(r.fd, r.buffer.data(), r.buffer.size());
@@ -33,6 +30,8 @@ bool refill(TextReader& r) {
     return false;
   }
 }
+
+namespace {
 
 bool is_blank_or_control(int c) { return c >= 0 && c <= ' ' && c != kCtrlZ; }
 
@@ -70,32 +69,10 @@ void text_close(TextReader& r) {
 
 DosError text_error(const TextReader& r) { return r.error; }
 
-int text_peek(TextReader& r) {
-  if (r.pos < r.len) return r.buffer[r.pos];
-  return refill(r) ? r.buffer[r.pos] : -1;
-}
-
-int text_get(TextReader& r) {
-  int c = text_peek(r);
-  if (c < 0 || c == kCtrlZ) return -1;
-  ++r.pos;
-  return c;
-}
-
-bool text_at_line_end(TextReader& r) {
-  int c = text_peek(r);
-  return c < 0 || c == kCR || c == kCtrlZ;
-}
-
 void text_skip_line_end(TextReader& r) {
   if (text_peek(r) != kCR) return;
   ++r.pos;
   if (text_peek(r) == kLF) ++r.pos;
-}
-
-bool text_at_end(TextReader& r) {
-  int c = text_peek(r);
-  return c < 0 || c == kCtrlZ;
 }
 
 std::string text_read_string(TextReader& r, size_t max) {

@@ -117,15 +117,13 @@ class StreamBackend final : public Backend {
     read_ready(0, out);
   }
 
+  // Sleeps to the deadline even when the input has ended, so a delay never spins.
   void wait_keys(int64_t deadline_us, std::vector<TimedKey>& out) override {
-    // At the end of input no key can come: a wait without a deadline is over, one with a
-    // deadline still sleeps to it, so a delay is a delay and nothing spins.
-    if (ended_ && deadline_us == INT64_MAX) return;
     int64_t wait = deadline_us - monotonic_us();
     if (wait < 0) wait = 0;
     int timeout_ms = static_cast<int>((wait + 999) / 1000);
     if (ended_) {
-      ::poll(nullptr, 0, timeout_ms);  // a signal ends it early; the caller looks again
+      ::poll(nullptr, 0, timeout_ms);
       return;
     }
     read_ready(timeout_ms, out);

@@ -61,16 +61,5 @@ void screen_line_feed(Screen& s, TextAttribute attr) {
   }
 }
 
-void screen_put_glyph(Screen& s, uint8_t ch, TextAttribute attr, bool wrap) {
-  uint8_t* c = cell_at(s, s.cursor_x, s.cursor_y);
-  c[0] = ch;
-  c[1] = attr;
-  if (s.cursor_x < s.cols) {
-    ++s.cursor_x;
-  } else if (wrap) {
-    s.cursor_x = 1;
-    screen_line_feed(s, attr);
-  }
-}
 
 }  // namespace console

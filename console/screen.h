@@ -57,11 +57,21 @@ void screen_fill(Screen& s, TextAttribute attr);
 void screen_clear_to_eol(Screen& s, int x, int y, TextAttribute attr);
 // Moves all rows up one; the new bottom row is blank in `attr`.
 void screen_scroll_up(Screen& s, TextAttribute attr);
+// Cursor to the next row, same column; scrolls (new row in `attr`) on the last row.
+void screen_line_feed(Screen& s, TextAttribute attr);
 // Writes one glyph at the cursor in `attr` and advances. With wrap on, a glyph in the last
 // column moves the cursor at once to column 1 of the next row, scrolling (new row in
 // `attr`) below the last row; with wrap off the cursor stays on the last column.
-void screen_put_glyph(Screen& s, uint8_t ch, TextAttribute attr, bool wrap = true);
-// Cursor to the next row, same column; scrolls (new row in `attr`) on the last row.
-void screen_line_feed(Screen& s, TextAttribute attr);
+inline void screen_put_glyph(Screen& s, uint8_t ch, TextAttribute attr, bool wrap = true) {
+  uint8_t* c = cell_at(s, s.cursor_x, s.cursor_y);
+  c[0] = ch;
+  c[1] = attr;
+  if (s.cursor_x < s.cols) {
+    ++s.cursor_x;
+  } else if (wrap) {
+    s.cursor_x = 1;
+    screen_line_feed(s, attr);
+  }
+}
 
 }  // namespace console

@@ -5,6 +5,9 @@
 #include <initializer_list>
 
 namespace console {
+
+volatile sig_atomic_t g_signal_arrived = 0;
+
 namespace {
 
 volatile sig_atomic_t g_terminating = 0;
@@ -12,8 +15,14 @@ volatile sig_atomic_t g_interrupt = 0;
 void (*g_emergency_restore)() = nullptr;
 bool g_installed = false;
 
-extern "C" void on_interrupt(int) { g_interrupt = 1; }
-extern "C" void on_terminating(int sig) { g_terminating = sig; }
+extern "C" void on_interrupt(int) {
+  g_interrupt = 1;
+  g_signal_arrived = 1;
+}
+extern "C" void on_terminating(int sig) {
+  g_terminating = sig;
+  g_signal_arrived = 1;
+}
 
 extern "C" void on_fatal(int sig) {
   if (g_emergency_restore) g_emergency_restore();
@@ -46,6 +55,7 @@ void signals_install(void (*emergency_restore)()) {
 }
 
 int signals_take_terminating() {
+  g_signal_arrived = g_interrupt;
   int sig = g_terminating;
   g_terminating = 0;
   return sig;
@@ -54,6 +64,7 @@ int signals_take_terminating() {
 bool signals_take_interrupt() {
   bool hit = g_interrupt != 0;
   g_interrupt = 0;
+  g_signal_arrived = g_terminating;
   return hit;
 }
 

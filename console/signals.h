@@ -2,7 +2,12 @@
 // Fatal signals restore the terminal with async-signal-safe calls and are raised again.
 #pragma once
 
+#include <csignal>
+
 namespace console {
+
+// Set by every handler, so the console can look for a signal with one load.
+extern volatile sig_atomic_t g_signal_arrived;
 
 // Installs the handlers (once). `emergency_restore` runs from a fatal signal's handler.
 void signals_install(void (*emergency_restore)());

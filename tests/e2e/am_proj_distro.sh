@@ -3,21 +3,11 @@
 # closing banner on row 23, the application file it writes, and the end through quit with
 # exit code 1. Then the same answers piped into a run without a terminal.
 set -u
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+E2E_NAME=am-proj-distro
+source "$(dirname "$0")/../support/tmux.sh"
 BIN=${AM_BIN:?AM_BIN not set}/am-proj/am-proj
 SRC=${AM_SRC:?AM_SRC not set}
 [ -x "$BIN" ] || { echo "FAIL: $BIN not built"; exit 1; }
-SOCK=am-proj-distro-$$
-WORK=$(mktemp -d)
-tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
-fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null; exit 1; }
-pane() { tm capture-pane -p -t t 2>/dev/null; }
-# Waits up to 10 s until the pane shows `text`.
-wait_for() {
-  for _ in $(seq 100); do pane | grep -qF -- "$1" && return 0; sleep 0.1; done
-  fail "the pane never showed: $1"
-}
 type_line() { tm send-keys -t t -l -- "$1"; tm send-keys -t t Enter; }
 
 mkdir "$WORK/keys" "$WORK/pipe"

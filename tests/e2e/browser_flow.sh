@@ -5,24 +5,11 @@
 # entry; F1 shows the help screen and a key brings the browser back; Escape ends with the
 # banner, exit code 0 and the terminal as it was.
 set -u
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+E2E_NAME=browser-flow
+source "$(dirname "$0")/../support/tmux.sh"
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 0; }
 VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
 [ -x "$VIEWER" ] || { echo "FAIL: $VIEWER not built"; exit 1; }
-SOCK=am-browser-flow-$$
-WORK=$(mktemp -d)
-tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
-fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null; exit 1; }
-# Waits up to 10 s until the pane shows `text`.
-wait_for() {
-  for _ in $(seq 100); do tm capture-pane -p -t t 2>/dev/null | grep -qF -- "$1" && return 0; sleep 0.1; done
-  fail "the pane never showed: $1"
-}
-wait_file() {
-  for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done
-  fail "no $1"
-}
 # The text of row $1 from column $2, $3 cells long, and the colours of each of its cells as
 # "r,g,b/r,g,b" (foreground/background; "d" for the terminal's default), from the pane's cells
 # as tmux holds them.

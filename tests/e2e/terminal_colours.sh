@@ -2,25 +2,14 @@
 # The colour depth keyprobe picks from TERM and COLORTERM, as a terminal emulator (tmux)
 # receives it, and blinking cells drawn by the program itself (steady with AM_BLINK=off).
 set -u
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+E2E_NAME=terminal-colours
+source "$(dirname "$0")/../support/tmux.sh"
+fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -e -p -t t 2>/dev/null | cat -v; exit 1; }
 PROBE=${AM_BIN:?AM_BIN not set}/tools/keyprobe
 [ -x "$PROBE" ] || { echo "FAIL: $PROBE not built"; exit 1; }
-# A server per run of keyprobe, so a server still shutting down is never reused.
-BASE=am-term-colours-$$
-RUN=0
-SOCK=$BASE-$RUN
-tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null' EXIT
-fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -e -p -t t 2>/dev/null | cat -v; exit 1; }
-wait_for() {
-  for _ in $(seq 100); do tm capture-pane -p -t t 2>/dev/null | grep -qF -- "$1" && return 0; sleep 0.1; done
-  fail "the pane never showed: $1"
-}
 # Starts keyprobe in a fresh 80x25 session with the given environment.
 start() {
-  tm kill-server 2>/dev/null
-  RUN=$((RUN + 1))
-  SOCK=$BASE-$RUN
+  fresh_server
   tm new-session -d -s t -x 80 -y 25 "env $1 $PROBE; sleep 600"
 }
 

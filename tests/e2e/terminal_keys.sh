@@ -2,26 +2,10 @@
 # keyprobe in a real terminal emulator (tmux): the glyphs and 24-bit colours it shows,
 # the keys it decodes, and the terminal modes put back after q, SIGTERM and SIGHUP.
 set -u
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+E2E_NAME=terminal-keys
+source "$(dirname "$0")/../support/tmux.sh"
 PROBE=${AM_BIN:?AM_BIN not set}/tools/keyprobe
 [ -x "$PROBE" ] || { echo "FAIL: $PROBE not built"; exit 1; }
-# A server per run of keyprobe, so a server still shutting down is never reused.
-BASE=am-term-keys-$$
-RUN=0
-SOCK=$BASE-$RUN
-WORK=$(mktemp -d)
-tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
-fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null; exit 1; }
-# Waits up to 10 s until the pane shows `text`.
-wait_for() {
-  for _ in $(seq 100); do tm capture-pane -p -t t 2>/dev/null | grep -qF -- "$1" && return 0; sleep 0.1; done
-  fail "the pane never showed: $1"
-}
-wait_file() {
-  for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done
-  fail "no $1"
-}
 # Starts keyprobe in a fresh 80x25 session through a shell that records `stty -g` before and
 # after it, and its exit status.
 start() {
@@ -34,9 +18,7 @@ echo \$? > "$WORK/rc"
 stty -g > "$WORK/after"
 sleep 600
 SCRIPT
-  tm kill-server 2>/dev/null
-  RUN=$((RUN + 1))
-  SOCK=$BASE-$RUN
+  fresh_server
   tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
   wait_for "keyprobe  truecolor"
   wait_file "$WORK/pid"

@@ -4,22 +4,11 @@
 # terminal columns a cell; and suspension by SIGTSTP (terminal put back while stopped,
 # raw mode and a full repaint on SIGCONT).
 set -u
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+E2E_NAME=terminal-resize
+source "$(dirname "$0")/../support/tmux.sh"
 command -v perl >/dev/null || { echo "SKIP: perl is not installed"; exit 0; }
 PROBE=${AM_BIN:?AM_BIN not set}/tools/keyprobe
 [ -x "$PROBE" ] || { echo "FAIL: $PROBE not built"; exit 1; }
-# A server per run of keyprobe, so a server still shutting down is never reused.
-BASE=am-term-resize-$$
-RUN=0
-SOCK=$BASE-$RUN
-WORK=$(mktemp -d)
-tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
-fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null; exit 1; }
-wait_for() {
-  for _ in $(seq 100); do tm capture-pane -p -t t 2>/dev/null | grep -qF -- "$1" && return 0; sleep 0.1; done
-  fail "the pane never showed: $1"
-}
 # Waits until a tmux format of the pane has a value.
 wait_flag() {
   for _ in $(seq 100); do [ "$(tm display -p -t t "$1")" = "$2" ] && return 0; sleep 0.1; done
@@ -32,9 +21,7 @@ JOB='use POSIX; $SIG{TTOU} = "IGNORE"; setpgid(0, 0); tcsetpgrp(0, getpgrp()); $
 start() {
   local w=$1 h=$2
   shift 2
-  tm kill-server 2>/dev/null
-  RUN=$((RUN + 1))
-  SOCK=$BASE-$RUN
+  fresh_server
   rm -f "$WORK/pid"
   tm new-session -d -s t -x "$w" -y "$h" \
     "stty -g > $WORK/before; env TERM=xterm-256color COLORTERM=truecolor perl -e '$JOB' $PROBE --pidfile $WORK/pid $*; sleep 600"

@@ -4,24 +4,14 @@
 # Escape out: the banner stays in the terminal, exit status 0, the terminal put back.
 # Then Ctrl+C at the presents screen: exit status 255, the terminal put back.
 set -u
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+E2E_NAME=viewer-startup
+source "$(dirname "$0")/../support/tmux.sh"
 SRC=${AM_SRC:?AM_SRC not set}
 VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
 [ -x "$VIEWER" ] || { echo "FAIL: $VIEWER not built"; exit 1; }
 if [ ! -f "$SRC/console/presenter.cpp" ]; then
   echo "SKIP: the terminal backend is still the placeholder"; exit 0
 fi
-SOCK=am-viewer-startup-$$
-WORK=$(mktemp -d)
-tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
-pane() { tm capture-pane -p -t t 2>/dev/null; }
-fail() { echo "FAIL: $*"; echo "--- pane:"; pane; exit 1; }
-# Waits up to 10 s until the pane shows `text`.
-wait_for() {
-  for _ in $(seq 200); do pane | grep -qF -- "$1" && return 0; sleep 0.05; done
-  fail "the pane never showed: $1"
-}
 
 mkdir -p "$WORK/start/art"
 printf '\033[1;33mhello\r\n' > "$WORK/start/art/HELLO.ANS"
@@ -37,7 +27,7 @@ SCRIPT
 # Starts the viewer in a fresh 80x25 session.
 start() {
   rm -f "$WORK/before" "$WORK/after" "$WORK/rc"
-  tm kill-server 2>/dev/null
+  fresh_server
   tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
 }
 # Waits for the viewer's end; checks its exit status and that the terminal is as it was.

@@ -48,7 +48,7 @@ class ConfigEditorTest : public ::testing::Test {
 
   // The whole of CONFIG, or "(none)" when it was not written.
   std::string config_file() {
-    std::ifstream in(dir_ + "/config", std::ios::binary);
+    std::ifstream in(dir_ + "/CONFIG", std::ios::binary);
     if (!in) return "(none)";
     std::ostringstream s;
     s << in.rdbuf();
@@ -91,7 +91,7 @@ TEST_F(ConfigEditorTest, InputsChangeOnlyWhatTheyMayAndYesWritesThem) {
   for (const InputCase& c : cases) {
     SCOPED_TRACE(c.typed);
     viewer_config = amview::ViewerConfig{"D:\\PICS", "*.ANS", 3};
-    unlink("config");
+    unlink("CONFIG");
     console_open_headless(KeyScript().text(c.typed).key('Y'));
     amview::edit_config(ConfigEditMode::edit);
     EXPECT_EQ(viewer_config.directory, c.directory);
@@ -141,7 +141,7 @@ TEST_F(ConfigEditorTest, OnlyYOrySavesButTheNewValuesStayInEffect) {
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.name);
     viewer_config = amview::ViewerConfig{"D:\\PICS", "*.ANS", 3};
-    unlink("config");
+    unlink("CONFIG");
     KeyScript script = KeyScript().text("NEW\n\n\n");
     if (c.answer.ascii == 0)
       script.ext(c.answer.scan);

@@ -1,0 +1,27 @@
+# What the end-to-end tests share: a tmux server of their own (a fresh one for every start,
+# since a client can reach a server that is still shutting down), a work folder, the pane,
+# waits and failure. Sourced after `set -u`, with E2E_NAME set to the test's name.
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+WORK=$(mktemp -d)
+E2E_RUN=0
+SOCK=am-${E2E_NAME:-e2e}-$$-0
+tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+pane() { tm capture-pane -p -t t 2>/dev/null; }
+fail() { echo "FAIL: $*"; echo "--- pane:"; pane; exit 1; }
+# Ends the running server and names a new one for the next new-session.
+fresh_server() {
+  tm kill-server 2>/dev/null
+  E2E_RUN=$((E2E_RUN + 1))
+  SOCK=am-${E2E_NAME:-e2e}-$$-$E2E_RUN
+}
+# Waits up to 10 s until the pane shows `text`.
+wait_for() {
+  for _ in $(seq 200); do pane | grep -qF -- "$1" && return 0; sleep 0.05; done
+  fail "the pane never showed: $1"
+}
+# Waits up to 10 s until the file exists and is not empty.
+wait_file() {
+  for _ in $(seq 200); do [ -s "$1" ] && return 0; sleep 0.05; done
+  fail "no $1"
+}
