@@ -2,7 +2,8 @@
 // the keys taken after each chunk as the backend does. Every key is well formed (a plain key
 // has no scan code, an extended key has one), Ctrl-Break is reported only when a 3 came, a
 // pending prefix always resolves once its timeout has passed, and the decoder holds no more
-// memory however long the input runs (the whole input is fed a hundred times over).
+// memory however long the input runs (the whole input is fed a dozen times over, and from
+// the third time on the heap it holds must not grow).
 // The redirected-input decoder gets the same bytes: well-formed keys, no more than bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -16,8 +17,9 @@
 namespace {
 
 constexpr size_t kMaxChunks = 32;
-constexpr int kRepeats = 100;
-constexpr size_t kHeapSlack = 4096;  // what a bounded decoder may hold beyond its start
+constexpr int kRepeats = 12;
+constexpr int kSteadyRound = 2;     // by then every buffer has the capacity it keeps
+constexpr size_t kHeapSlack = 64;   // what a bounded decoder may still add after that
 constexpr int64_t kTimeout = console::kDefaultEscapeTimeoutUs;
 
 void check_key(const console::KeyEvent& k) {
@@ -59,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        "a pending prefix waits one timeout from its last byte");
       if (decoder.take_break()) FUZZ_CHECK(has_break_byte, "Ctrl-Break only from a 3");
     }
-    if (round == 0) heap_start = fuzz::heap_live_bytes();
-    FUZZ_CHECK(fuzz::heap_live_bytes() <= heap_start + kHeapSlack, "the decoder's buffers stay bounded");
+    if (round == kSteadyRound) heap_start = fuzz::heap_live_bytes();
+    if (round >= kSteadyRound)
+      FUZZ_CHECK(fuzz::heap_live_bytes() <= heap_start + kHeapSlack, "the decoder's buffers stay bounded");
   }
   now += kTimeout;
   decoder.tick(now);
