@@ -60,3 +60,33 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# ---- Installing, and the pictures of the README ------------------------------------------
+
+PREFIX ?= /usr/local
+MANIFEST = $(BUILD)/install_manifest.txt
+
+.PHONY: install uninstall screenshots
+
+# The three programs in PREFIX/bin, the sample art and am-proj's screen files in
+# PREFIX/share/am-kit, the manual pages in PREFIX/share/man/man1.
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes exactly the files the last make install wrote (CMake lists them in the build
+# tree's install_manifest.txt), then the folders of share/am-kit that are left empty.
+uninstall:
+	@m='$(MANIFEST)'; \
+	[ -f "$$m" ] || { echo "uninstall: no $$m: nothing was installed from $(BUILD)" >&2; exit 1; }; \
+	kit=; \
+	while IFS= read -r f || [ -n "$$f" ]; do \
+	  [ -n "$$f" ] || continue; \
+	  if [ -e "$$f" ] || [ -L "$$f" ]; then rm -f -- "$$f" && echo "removed $$f"; fi; \
+	  case "$$f" in */am-kit/*) kit="$${f%%/am-kit/*}/am-kit";; esac; \
+	done < "$$m"; \
+	if [ -n "$$kit" ] && [ -d "$$kit" ]; then find "$$kit" -depth -type d -empty -delete; fi; \
+	rm -f -- "$$m"
+
+# docs/screens/*.png: amview and am-proj on the headless screen with key scripts.
+screenshots: build
+	$(BUILD)/tools/am-shot --art art --screens am-proj docs/screens
