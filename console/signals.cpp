@@ -49,6 +49,9 @@ void signals_install(void (*emergency_restore)()) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) install(sig, on_terminating, 0);
   for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) install(sig, on_fatal, SA_RESETHAND);
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit makes the write that passes it fail (EFBIG, a disk write error)
+  // instead of killing the program with the terminal still raw.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 int signals_take_terminating() {

@@ -1,0 +1,80 @@
+// The mask matcher and the alias maker over any names. The input is a mask and a directory
+// of host names, one per line. As a scan does, the valid 8.3 names are reserved first and
+// every other name then gets its alias. Every alias is a valid 8.3 name of at most 12
+// characters, in upper case, with its "~N", equal to no valid name of the directory and to
+// no other alias; every valid name matches itself and "*.*".
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dosfs.h"
+#include "fuzz_check.h"
+
+namespace {
+
+constexpr size_t kMaxNames = 2000;
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// The input's lines; a NUL ends a name early, as it would end a C string.
+std::vector<std::string> split_lines(const uint8_t* data, size_t size) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < size && lines.size() <= kMaxNames; ++i) {
+    if (data[i] == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += static_cast<char>(data[i]);
+    }
+  }
+  for (std::string& l : lines) l = std::string(l.c_str());
+  return lines;
+}
+
+void check_alias(const char* alias, const std::set<std::string>& reserved,
+                 std::set<std::string>& given) {
+  const size_t len = strnlen(alias, dosfs::kMaxName83 + 1);
+  FUZZ_CHECK(len >= 3 && len <= dosfs::kMaxName83, "an alias has 3 to 12 characters");
+  const std::string a(alias, len);
+  FUZZ_CHECK(dosfs::is_valid_83(a), "an alias is a valid 8.3 name");
+  FUZZ_CHECK(upper(a) == a, "an alias is upper case");
+  FUZZ_CHECK(a.find('~') != std::string::npos, "an alias carries its ~N");
+  FUZZ_CHECK(reserved.count(a) == 0, "an alias equals no valid name of the directory");
+  FUZZ_CHECK(given.insert(a).second, "no two aliases are equal");
+  FUZZ_CHECK(dosfs::mask_matches("*.*", alias), "*.* finds an alias");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> lines = split_lines(data, size);
+  const std::string mask = lines.front();
+  lines.erase(lines.begin());
+
+  dosfs::AliasTable table;
+  std::set<std::string> reserved, given;
+  for (const std::string& name : lines) {
+    dosfs::mask_matches(mask.c_str(), name.c_str());  // any mask, any name: no crash
+    if (!dosfs::is_valid_83(name)) continue;
+    FUZZ_CHECK(name.size() <= dosfs::kMaxName83, "a valid name has at most 12 characters");
+    dosfs::alias_table_reserve(table, name);
+    reserved.insert(upper(name));
+    FUZZ_CHECK(dosfs::mask_matches("*.*", name.c_str()), "*.* finds every valid name");
+    if (!has_wildcard(name))
+      FUZZ_CHECK(dosfs::mask_matches(name.c_str(), upper(name).c_str()),
+                 "a valid name matches itself, whatever the case");
+  }
+  for (const std::string& name : lines) {
+    if (dosfs::is_valid_83(name)) continue;
+    char alias[dosfs::kMaxName83 + 1];
+    std::memset(alias, 0x55, sizeof alias);
+    if (dosfs::alias_table_assign(table, name, alias)) check_alias(alias, reserved, given);
+  }
+  return 0;
+}

@@ -1,0 +1,84 @@
+// The terminal key decoder over any bytes, arriving in chunks at times the input gives, with
+// the keys taken after each chunk as the backend does. Every key is well formed (a plain key
+// has no scan code, an extended key has one), Ctrl-Break is reported only when a 3 came, a
+// pending prefix always resolves once its timeout has passed, and the decoder holds no more
+// memory however long the input runs (the whole input is fed a dozen times over, and from
+// the third time on the heap it holds must not grow).
+// The redirected-input decoder gets the same bytes: well-formed keys, no more than bytes.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "heap_gauge.h"
+#include "key_decoder.h"
+
+namespace {
+
+constexpr size_t kMaxChunks = 32;
+constexpr int kRepeats = 12;
+constexpr int kSteadyRound = 2;     // by then every buffer has the capacity it keeps
+constexpr size_t kHeapSlack = 64;   // what a bounded decoder may still add after that
+constexpr int64_t kTimeout = console::kDefaultEscapeTimeoutUs;
+
+void check_key(const console::KeyEvent& k) {
+  FUZZ_CHECK((k.ascii != 0) != (k.scan != 0), "a key is plain or extended, never both or neither");
+}
+
+struct Chunk {
+  std::vector<uint8_t> bytes;
+  int64_t gap_us;  // time since the chunk before
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  std::vector<Chunk> chunks;
+  const size_t count = in.ConsumeIntegralInRange<size_t>(1, kMaxChunks);
+  for (size_t i = 0; i < count && in.remaining_bytes() > 0; ++i) {
+    const int64_t gap = in.ConsumeIntegralInRange<int64_t>(0, 2 * kTimeout);
+    const size_t len = i + 1 == count ? in.remaining_bytes()
+                                      : in.ConsumeIntegralInRange<size_t>(0, in.remaining_bytes());
+    chunks.push_back({in.ConsumeBytes<uint8_t>(len), gap});
+  }
+  bool has_break_byte = false;
+  for (const Chunk& c : chunks)
+    if (std::find(c.bytes.begin(), c.bytes.end(), 3) != c.bytes.end()) has_break_byte = true;
+
+  console::KeyDecoder decoder;
+  console::KeyEvent key;
+  int64_t now = 1;
+  size_t heap_start = 0;
+  for (int round = 0; round < kRepeats; ++round) {
+    for (const Chunk& c : chunks) {
+      now += c.gap_us;
+      decoder.tick(now);  // the backend looks at the clock before it reads
+      decoder.feed(c.bytes.data(), c.bytes.size(), now);
+      while (decoder.next(key)) check_key(key);
+      if (!c.bytes.empty()) FUZZ_CHECK(decoder.deadline_us() == INT64_MAX || decoder.deadline_us() == now + kTimeout,
+                                       "a pending prefix waits one timeout from its last byte");
+      if (decoder.take_break()) FUZZ_CHECK(has_break_byte, "Ctrl-Break only from a 3");
+    }
+    if (round == kSteadyRound) heap_start = fuzz::heap_live_bytes();
+    if (round >= kSteadyRound)
+      FUZZ_CHECK(fuzz::heap_live_bytes() <= heap_start + kHeapSlack, "the decoder's buffers stay bounded");
+  }
+  now += kTimeout;
+  decoder.tick(now);
+  while (decoder.next(key)) check_key(key);
+  FUZZ_CHECK(decoder.deadline_us() == INT64_MAX, "a pending prefix resolves after its timeout");
+
+  console::RedirectedKeyDecoder redirected;
+  size_t bytes = 0, keys = 0;
+  for (const Chunk& c : chunks) {
+    redirected.feed(c.bytes.data(), c.bytes.size());
+    bytes += c.bytes.size();
+    while (redirected.next(key)) check_key(key), ++keys;
+  }
+  redirected.end();
+  while (redirected.next(key)) check_key(key), ++keys;
+  FUZZ_CHECK(keys <= bytes, "no more keys than bytes");
+  return 0;
+}

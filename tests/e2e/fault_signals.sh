@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Every signal that ends a program puts the terminal back: SIGTERM, SIGHUP, SIGINT, SIGQUIT
+# and SIGSEGV, each sent at five moments (amview's browser, a drawing in progress, the screen
+# saver, the configuration editor, and an am-proj application form). Each cell of the matrix
+# is a session of its own on one tmux server, all driven at once, so the minute before the
+# saver starts is waited only once. A cell passes when the terminal modes in the pane (stty -g)
+# are the same before and after, the alternate screen is off, the cursor is shown, and the
+# program ended the way that signal ends it. Prints the matrix.
+set -u
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+SRC=${AM_SRC:?AM_SRC not set}
+VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
+PROJ=$AM_BIN/am-proj/am-proj
+[ -x "$VIEWER" ] || { echo "FAIL: $VIEWER not built"; exit 1; }
+[ -x "$PROJ" ] || { echo "FAIL: $PROJ not built"; exit 1; }
+SOCK=am-fault-signals-$$
+WORK=$(mktemp -d)
+tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+
+SIGNALS=(TERM HUP INT QUIT SEGV)
+MOMENTS=(browser drawing saver editor form)
+WAIT_STEPS=200        # 0.05 s each: 10 s for a screen to show
+SAVER_WAIT_STEPS=1800 # 90 s: the saver starts after a minute without a key
+
+# The exit status a signal leaves: the shell's 128 + n for a death by signal; Ctrl-Break
+# (SIGINT) is the program's own end, 255 for the viewer and 1 for am-proj.
+expected_status() {
+  case $1 in
+    INT) [ "$2" = form ] && echo 1 || echo 255 ;;
+    *) echo $((128 + $(kill -l "$1"))) ;;
+  esac
+}
+
+# The art: one file that takes a minute to draw at speed 10, so a drawing is caught midway.
+mkdir -p "$WORK/art"
+for i in $(seq -w 1 100); do
+  printf '\033[1;33mDRAWING %s ..................................................\r\n' "$i"
+done >"$WORK/art/BIG.ANS"
+
+# Prepares cell $1 ($2 signal, $3 moment): its directory, CONFIG or screen files, run script.
+prepare() {
+  local d=$WORK/$1 program=$VIEWER
+  mkdir -p "$d/start"
+  if [ "$3" = form ]; then
+    cp "$SRC"/am-proj/*.ans "$d/start/"
+    program=$PROJ
+  else
+    printf '%s\r\n*.ANS\r\n10\r\n' "$WORK/art" >"$d/start/CONFIG"
+  fi
+  # The program takes the shell's pid by exec, so the signal goes to it alone.
+  cat >"$d/run.sh" <<SCRIPT
+ulimit -c 0
+stty -g > "$d/before"
+cd "$d/start" && sh -c 'echo \$\$ > "$d/pid"; exec "$program"'
+echo \$? > "$d/rc"
+stty -g > "$d/after"
+sleep 600
+SCRIPT
+  tm new-session -d -s "$1" -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $d/run.sh"
+}
+
+pane() { tm capture-pane -p -t "$1" 2>/dev/null; }
+# Waits until session $1 shows $2, for at most $3 steps of 0.05 s.
+wait_for() {
+  for _ in $(seq "${3:-$WAIT_STEPS}"); do pane "$1" | grep -qF -- "$2" && return 0; sleep 0.05; done
+  return 1
+}
+
+# Brings cell $1 to moment $2; fails when a screen on the way never shows.
+reach() {
+  local s=$1
+  if [ "$2" = form ]; then
+    wait_for "$s" "AZuRMoN:>" || return 1
+    tm send-keys -t "$s" -l distro && tm send-keys -t "$s" Enter
+    wait_for "$s" "What is your real name?"
+    return
+  fi
+  wait_for "$s" "presents....." || return 1
+  tm send-keys -t "$s" Space
+  wait_for "$s" "Press any Key" || return 1
+  tm send-keys -t "$s" Space
+  wait_for "$s" "BIG.ANS" || return 1
+  case $2 in
+    drawing) tm send-keys -t "$s" Enter && wait_for "$s" "DRAWING 002" ;;
+    saver) wait_for "$s" "Screen Saver" "$SAVER_WAIT_STEPS" ;;
+    editor) tm send-keys -t "$s" c && wait_for "$s" "Current Directory" ;;
+    *) true ;;
+  esac
+}
+
+# Drives cell $1 ($2 signal, $3 moment) and writes its verdict to $WORK/$1/verdict.
+run_cell() {
+  local d=$WORK/$1 verdict=no why=
+  if ! reach "$1" "$3"; then
+    why="never reached the $3"
+  else
+    kill -s "$2" "$(cat "$d/pid")"
+    for _ in $(seq "$WAIT_STEPS"); do [ -s "$d/after" ] && break; sleep 0.05; done
+    if [ ! -s "$d/after" ]; then
+      why="did not end"
+    elif ! cmp -s "$d/before" "$d/after"; then
+      why="terminal modes not put back"
+    elif [ "$(tm display -p -t "$1" '#{alternate_on} #{cursor_flag}')" != "0 1" ]; then
+      why="alternate screen or hidden cursor left"
+    elif [ "$(cat "$d/rc")" != "$(expected_status "$2" "$3")" ]; then
+      why="exit status $(cat "$d/rc"), want $(expected_status "$2" "$3")"
+    else
+      verdict=yes
+    fi
+  fi
+  echo "$verdict" >"$d/verdict"
+  [ -n "$why" ] && { echo "SIG$2 in the $3: $why"; echo "--- pane:"; pane "$1"; } >"$d/why"
+  return 0
+}
+
+tm start-server
+tm set-option -g exit-empty off 2>/dev/null
+for sig in "${SIGNALS[@]}"; do
+  for m in "${MOMENTS[@]}"; do prepare "$sig-$m" "$sig" "$m"; done
+done
+for sig in "${SIGNALS[@]}"; do
+  for m in "${MOMENTS[@]}"; do run_cell "$sig-$m" "$sig" "$m" & done
+done
+wait
+
+status=0
+printf '%-8s' signal; printf ' %-8s' "${MOMENTS[@]}"; echo
+for sig in "${SIGNALS[@]}"; do
+  printf '%-8s' "SIG$sig"
+  for m in "${MOMENTS[@]}"; do
+    v=$(cat "$WORK/$sig-$m/verdict" 2>/dev/null || echo no)
+    printf ' %-8s' "$v"
+    [ "$v" = yes ] || status=1
+  done
+  echo
+done
+if [ $status -ne 0 ]; then
+  cat "$WORK"/*/why 2>/dev/null
+  echo "FAIL: a signal left the terminal broken"
+  exit 1
+fi
+echo "PASS"
