@@ -9,20 +9,14 @@
 #   no permission, then Enter:                 005 at open file "PIECE.ANS"
 # Root reads any directory, so as root the last case runs the viewer as nobody (setpriv).
 set -u
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+E2E_NAME=fault-art-dir
+source "$(dirname "$0")/../support/tmux.sh"
 VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
 [ -x "$VIEWER" ] || { echo "FAIL: $VIEWER not built"; exit 1; }
-WORK=$(mktemp -d)
-run=0  # each case on a tmux server of its own
-tm() { tmux -L "am-fault-art-dir-$$-$run" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; chmod -R u+rwx "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
+# The cases take permissions away; give them back so the work folder can go.
+e2e_cleanup() { chmod -R u+rwx "$WORK" 2>/dev/null; }
 pane() { tm capture-pane -p -J -t t 2>/dev/null; }
 fail() { echo "FAIL: $case_name: $*"; echo "--- pane:"; pane; exit 1; }
-# Waits up to 10 s until the pane shows `text`.
-wait_for() {
-  for _ in $(seq 200); do pane | grep -qF -- "$1" && return 0; sleep 0.05; done
-  fail "the pane never showed: $1"
-}
 
 ART=$WORK/art
 # Starts the viewer at speed $1 on a fresh art directory and brings it to the browser; with
@@ -48,8 +42,7 @@ echo \$? > "$WORK/rc"
 stty -g > "$WORK/after"
 sleep 600
 SCRIPT
-  tm kill-server 2>/dev/null
-  run=$((run + 1))
+  fresh_server
   tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
   wait_for "presents....."
   tm send-keys -t t Space

@@ -6,24 +6,18 @@
 # write (amview: "Runtime error 101 at write file "CONFIG"." and exit status 101; am-proj:
 # "Error opening file." and the form goes on to its banner), and the terminal is put back.
 set -u
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+E2E_NAME=fault-full-disk
+source "$(dirname "$0")/../support/tmux.sh"
 SRC=${AM_SRC:?AM_SRC not set}
 VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
 PROJ=$AM_BIN/am-proj/am-proj
 [ -x "$VIEWER" ] || { echo "FAIL: $VIEWER not built"; exit 1; }
 [ -x "$PROJ" ] || { echo "FAIL: $PROJ not built"; exit 1; }
-WORK=$(mktemp -d)
 DISK=$WORK/disk
 DISK_BYTES=64k
-run=0  # each case on a tmux server of its own
-tm() { tmux -L "am-fault-full-disk-$$-$run" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; mountpoint -q "$DISK" && umount "$DISK"; rm -rf "$WORK"' EXIT
+e2e_cleanup() { mountpoint -q "$DISK" && umount "$DISK"; }
 pane() { tm capture-pane -p -J -t t 2>/dev/null; }
 fail() { echo "FAIL: $case_name: $*"; echo "--- pane:"; pane; exit 1; }
-wait_for() {
-  for _ in $(seq 200); do pane | grep -qF -- "$1" && return 0; sleep 0.05; done
-  fail "the pane never showed: $1"
-}
 
 mkdir -p "$WORK/art" "$DISK"
 printf '\033[1;33mhello\r\n' >"$WORK/art/HELLO.ANS"
@@ -45,8 +39,7 @@ echo \$? > "$WORK/rc"
 stty -g > "$WORK/after"
 sleep 600
 SCRIPT
-  tm kill-server 2>/dev/null
-  run=$((run + 1))
+  fresh_server
   tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
 }
 # The end: exit status $1, the terminal put back.

@@ -7,16 +7,13 @@
 # are the same before and after, the alternate screen is off, the cursor is shown, and the
 # program ended the way that signal ends it. Prints the matrix.
 set -u
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+E2E_NAME=fault-signals
+source "$(dirname "$0")/../support/tmux.sh"
 SRC=${AM_SRC:?AM_SRC not set}
 VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
 PROJ=$AM_BIN/am-proj/am-proj
 [ -x "$VIEWER" ] || { echo "FAIL: $VIEWER not built"; exit 1; }
 [ -x "$PROJ" ] || { echo "FAIL: $PROJ not built"; exit 1; }
-SOCK=am-fault-signals-$$
-WORK=$(mktemp -d)
-tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
 
 SIGNALS=(TERM HUP INT QUIT SEGV)
 MOMENTS=(browser drawing saver editor form)

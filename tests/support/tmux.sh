@@ -1,12 +1,13 @@
 # What the end-to-end tests share: a tmux server of their own (a fresh one for every start,
 # since a client can reach a server that is still shutting down), a work folder, the pane,
-# waits and failure. Sourced after `set -u`, with E2E_NAME set to the test's name.
+# waits and failure. Sourced after `set -u`, with E2E_NAME set to the test's name. A test
+# that needs more put back at its end defines e2e_cleanup, run before the work folder goes.
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
 WORK=$(mktemp -d)
 E2E_RUN=0
 SOCK=am-${E2E_NAME:-e2e}-$$-0
 tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'tm kill-server 2>/dev/null; declare -F e2e_cleanup >/dev/null && e2e_cleanup; rm -rf "$WORK"' EXIT
 pane() { tm capture-pane -p -t t 2>/dev/null; }
 fail() { echo "FAIL: $*"; echo "--- pane:"; pane; exit 1; }
 # Ends the running server and names a new one for the next new-session.
