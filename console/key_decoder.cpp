@@ -397,7 +397,7 @@ void KeyDecoder::parse_buffer(bool timed_out) {
       if (!timed_out) break;
       s = timed_out_step(p, n);
     }
-    if (s.kind == Kind::key) keys_.push_back(s.key);
+    if (s.kind == Kind::key) keys_.push(s.key);
     if (s.kind == Kind::brk) break_ = true;
     at += s.len;
   }
@@ -405,13 +405,7 @@ void KeyDecoder::parse_buffer(bool timed_out) {
 }
 
 bool KeyDecoder::next(KeyEvent& key) {
-  if (next_key_ >= keys_.size()) {
-    keys_.clear();
-    next_key_ = 0;
-    return false;
-  }
-  key = keys_[next_key_++];
-  return true;
+  return keys_.take(key);
 }
 
 int64_t KeyDecoder::deadline_us() const {
@@ -434,7 +428,7 @@ void RedirectedKeyDecoder::push(uint8_t b) {
   after_cr_ = b == 0x0D;
   if (lf_after_cr) return;
   if (b == 0x0A) b = 0x0D;
-  keys_.push_back(b == 0x00 ? KeyEvent{0, kScanCtrlAt} : KeyEvent{b, 0});
+  keys_.push(b == 0x00 ? KeyEvent{0, kScanCtrlAt} : KeyEvent{b, 0});
 }
 
 // Sends the bytes of an unfinished UTF-8 sequence as they are.
@@ -452,7 +446,7 @@ void RedirectedKeyDecoder::feed(const uint8_t* bytes, size_t n) {
         if (partial_len_ < partial_need_) continue;
         Step s = utf8_step(partial_, partial_len_);
         partial_len_ = partial_need_ = 0;
-        if (s.kind == Kind::key) keys_.push_back(s.key);
+        if (s.kind == Kind::key) keys_.push(s.key);
         after_cr_ = false;
         continue;
       }
@@ -471,13 +465,7 @@ void RedirectedKeyDecoder::feed(const uint8_t* bytes, size_t n) {
 void RedirectedKeyDecoder::end() { flush_partial(); }
 
 bool RedirectedKeyDecoder::next(KeyEvent& key) {
-  if (next_key_ >= keys_.size()) {
-    keys_.clear();
-    next_key_ = 0;
-    return false;
-  }
-  key = keys_[next_key_++];
-  return true;
+  return keys_.take(key);
 }
 
 }  // namespace console

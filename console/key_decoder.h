@@ -25,6 +25,27 @@ int64_t escape_timeout_for(const char* escdelay);
 // The same for this process's ESCDELAY.
 int64_t escape_timeout_from_env();
 
+// Keys decoded and not yet taken, in order; shared by both decoders.
+class DecodedKeys {
+ public:
+  void push(const KeyEvent& key) { keys_.push_back(key); }
+  // Takes the next key; false when none is waiting (the storage is then reused).
+  bool take(KeyEvent& key) {
+    if (next_ >= keys_.size()) {
+      keys_.clear();
+      next_ = 0;
+      return false;
+    }
+    key = keys_[next_++];
+    return true;
+  }
+  bool waiting() const { return next_ < keys_.size(); }
+
+ private:
+  std::vector<KeyEvent> keys_;
+  size_t next_ = 0;
+};
+
 class KeyDecoder {
  public:
   explicit KeyDecoder(int64_t escape_timeout_us = kDefaultEscapeTimeoutUs);
@@ -49,8 +70,7 @@ class KeyDecoder {
   int64_t timeout_us_;
   int64_t last_byte_us_ = 0;
   std::vector<uint8_t> pending_;
-  std::vector<KeyEvent> keys_;
-  size_t next_key_ = 0;
+  DecodedKeys keys_;
   bool break_ = false;
 };
 
@@ -71,14 +91,13 @@ class RedirectedKeyDecoder {
   // Takes the next key; false when none is waiting.
   bool next(KeyEvent& key);
   // True when a key is waiting.
-  bool has_key() const { return next_key_ < keys_.size(); }
+  bool has_key() const { return keys_.waiting(); }
 
  private:
   void push(uint8_t b);
   void flush_partial();
 
-  std::vector<KeyEvent> keys_;
-  size_t next_key_ = 0;
+  DecodedKeys keys_;
   uint8_t partial_[4] = {};
   size_t partial_len_ = 0, partial_need_ = 0;
   bool after_cr_ = false;
