@@ -19,7 +19,9 @@ constexpr int kLightGrey = 7, kBlack = 0;
 // data (every look gives -1 from then on), so this is asked only at a line end.
 void check_read(RendererState& r) {
   dosfs::DosError e = dosfs::text_error(r.file);
-  if (e != dosfs::kOk) error_end(e, "read file \"" + r.name + "\"");
+  if (e == dosfs::kOk) return;
+  if (render_observer.read_failed) render_observer.read_failed(e);
+  error_end(e, "read file \"" + r.name + "\"");
 }
 
 // True when writing `c` now scrolls the screen up: a glyph in the bottom-right cell, or a

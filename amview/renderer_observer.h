@@ -12,6 +12,9 @@ struct RenderObserver {
   void (*before_scroll)(const console::Screen& screen) = nullptr;
   // The file has been drawn, its last line end written; the marquee has not begun.
   void (*drawn)(const console::Screen& screen) = nullptr;
+  // Reading the file failed with DOS error `error`; the renderer ends the program through
+  // error_end after this returns. A tool that must go on with other files does not return.
+  void (*read_failed)(int error) = nullptr;
 };
 
 extern RenderObserver render_observer;

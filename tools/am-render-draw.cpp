@@ -41,22 +41,27 @@ void keep_drawn(const console::Screen& s) {
   capture.have_drawn = true;
 }
 
-// A DOS error number in words.
-std::string dos_error_text(dosfs::DosError e) {
+}  // namespace
+
+std::string dos_error_text(int e) {
   switch (e) {
     case dosfs::kFileNotFound: return "file not found";
     case dosfs::kPathNotFound: return "path not found";
     case dosfs::kTooManyOpenFiles: return "too many open files";
     case dosfs::kAccessDenied: return "access denied (not a readable plain file)";
+    case dosfs::kDiskReadError: return "read error";
     default: return "DOS error " + std::to_string(e);
   }
 }
 
+namespace {
+
 // Opens `path` as the drawing will; a clear message when it cannot be read.
-bool check_readable(const std::string& path, dosfs::TextReader& r, std::string& error) {
+bool check_readable(const std::string& path, const std::string& shown, dosfs::TextReader& r,
+                    std::string& error) {
   dosfs::DosError e = dosfs::text_open(r, path);
   if (e == dosfs::kOk) return true;
-  error = "cannot read " + path + ": " + dos_error_text(e);
+  error = "cannot read " + shown + ": " + dos_error_text(e);
   return false;
 }
 
@@ -83,38 +88,40 @@ void picture_of(const console::Screen& s, const std::deque<std::vector<uint8_t>>
 
 }  // namespace
 
-bool draw_as_viewer(const std::string& path, bool tall, Picture& out, std::string& error) {
+bool draw_as_viewer(const std::string& path, const std::string& shown, bool tall,
+                    void (*on_read_error)(int dos_error), Picture& out, std::string& error) {
   {
     dosfs::TextReader r;
-    if (!check_readable(path, r, error)) return false;
+    if (!check_readable(path, shown, r, error)) return false;
   }
   console::console_open_headless();  // no keys: the marquee ends after its first frame
   capture = Capture{};
   amview::render_observer.before_scroll = tall ? keep_top_row : nullptr;
   amview::render_observer.drawn = keep_drawn;
+  amview::render_observer.read_failed = on_read_error;
   amview::render_file(path, 0, amview::kViewMode);
   amview::render_observer = amview::RenderObserver{};
   if (!capture.have_drawn) {
-    error = "the drawing of " + path + " did not finish";
+    error = "the drawing of " + shown + " did not finish";
     return false;
   }
-  if (capture.dropped)
-    std::fprintf(stderr, "am-render: only the last %zu rows that scrolled off are shown\n",
-                 kMaxTallRows);
   picture_of(capture.drawn, capture.scrolled, out);
+  out.rows_dropped = capture.dropped;
+  capture = Capture{};  // the rows kept are copied: give their memory back for the next file
   return true;
 }
 
-bool draw_as_stdout(const std::string& path, Picture& out, std::string& error) {
+bool draw_as_stdout(const std::string& path, const std::string& shown, Picture& out,
+                    std::string& error) {
   dosfs::TextReader r;
-  if (!check_readable(path, r, error)) return false;
+  if (!check_readable(path, shown, r, error)) return false;
   console::HeadlessOptions options;
   options.stdout_is_screen = true;
   console::console_open_headless(console::KeyScript{}, options);
   char line[kLineBuffer];
   while (size_t n = dosfs::text_read_c_line(r, line, sizeof line)) console::std_write(line, n);
   if (dosfs::text_error(r) != dosfs::kOk) {
-    error = "cannot read " + path + ": " + dos_error_text(dosfs::text_error(r));
+    error = "cannot read " + shown + ": " + dos_error_text(dosfs::text_error(r));
     return false;
   }
   picture_of(console::console_screen(), {}, out);

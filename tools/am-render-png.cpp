@@ -3,6 +3,7 @@
 // background is bits 4-6 alone.
 #include "am-render.h"
 #include "png_writer.h"
+#include "safe_output.h"
 #include "vga_palette.h"
 
 namespace am_render {
@@ -41,8 +42,8 @@ void fill_row(uint32_t y, uint8_t* row, void* context) {
 
 }  // namespace
 
-bool write_picture_png(const Picture& p, const uint8_t glyphs[kFontBytes],
-                       const std::string& path, std::string& error) {
+bool write_picture_png(const Picture& p, const uint8_t glyphs[kFontBytes], FILE* out,
+                       std::string& error) {
   static Raster raster;
   raster.picture = &p;
   raster.glyphs = glyphs;
@@ -60,7 +61,14 @@ bool write_picture_png(const Picture& p, const uint8_t glyphs[kFontBytes],
   image.palette = palette;
   image.fill = fill_row;
   image.context = &raster;
-  return png_writer::write_indexed_png(path, image, error);
+  return png_writer::write_indexed_png(out, image, error);
+}
+
+bool write_picture_png_file(const Picture& p, const uint8_t glyphs[kFontBytes],
+                            const std::string& path, std::string& error) {
+  return safe_output::write_file(
+      path, [&](FILE* out, std::string& why) { return write_picture_png(p, glyphs, out, why); },
+      error);
 }
 
 }  // namespace am_render

@@ -15,11 +15,14 @@ const uint8_t* cell(const Picture& p, int x, int y) {
   return &p.cells[(static_cast<size_t>(y) * p.cols + x) * 2];
 }
 
-// The SGR sequence that shows attribute `a`: 24-bit VGA colours, and blink when it is set.
-void print_attribute(uint8_t a, FILE* out) {
-  console::Rgb fg = console::vga_rgb(a & kForegroundBits);
-  console::Rgb bg = console::vga_rgb((a >> kBackgroundShift) & kBackgroundBits);
-  std::fprintf(out, "\x1b[0;38;2;%d;%d;%d;48;2;%d;%d;%d%sm", fg.r, fg.g, fg.b, bg.r, bg.g, bg.b,
+// The SGR sequence that shows attribute `a` at `depth`, from a reset, with blink when it is
+// set: the console's own colour parameters between "ESC[0;" and "m".
+void print_attribute(uint8_t a, console::ColourDepth depth, FILE* out) {
+  char sgr[console::kMaxSgrBytes];
+  size_t n = console::sgr_append(sgr, a & kForegroundBits, (a >> kBackgroundShift) & kBackgroundBits,
+                                 depth);
+  constexpr size_t kIntroducer = 2;  // ESC [
+  std::fprintf(out, "\x1b[0;%.*s%sm", static_cast<int>(n - kIntroducer - 1), sgr + kIntroducer,
                a & kBlinkBit ? ";5" : "");
 }
 
@@ -37,12 +40,12 @@ void print_dump(const Picture& p, FILE* out) {
   std::fprintf(out, "cursor %d %d\n", p.cursor_x, p.cursor_y);
 }
 
-void print_text(const Picture& p, FILE* out) {
+void print_text(const Picture& p, console::ColourDepth depth, FILE* out) {
   for (int y = 0; y < p.rows; ++y) {
     int last = -1;
     for (int x = 0; x < p.cols; ++x) {
       const uint8_t* c = cell(p, x, y);
-      if (c[1] != last) print_attribute(c[1], out);
+      if (c[1] != last) print_attribute(c[1], depth, out);
       last = c[1];
       std::fwrite(console::cp437_utf8(c[0]), 1, static_cast<size_t>(console::cp437_utf8_len(c[0])), out);
     }

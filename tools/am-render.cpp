@@ -1,107 +1,85 @@
-// am-render: the command line. See am-render.h for what each form draws.
+// am-render: the command line. See am-render.h for what each form draws, and
+// am-render-workers.h for how a collection is drawn several files at a time.
 #include "am-render.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "am-render-jobs.h"
+#include "am-render-options.h"
+#include "am-render-stdin.h"
+#include "am-render-workers.h"
+#include "printable_name.h"
+
 namespace {
 
-constexpr int kFailure = 2;
-constexpr char kUsage[] =
-    "usage: am-render --stdout [--dump | --text] FILE\n"
-    "       am-render [--dump | --text | --png OUT.png] [--tall] FILE\n"
-    "  --stdout  draw FILE as the application program shows a screen file\n"
-    "            (standard output through the console's ANSI.SYS interpreter);\n"
-    "            without it FILE is drawn by the viewer's own renderer\n"
-    "  --dump    print the cells as hex (character byte, attribute byte)\n"
-    "  --text    print the screen as UTF-8 with 24-bit colours (the default)\n"
-    "  --png     write the screen as a PNG, 8x16 pixels a cell\n"
-    "  --tall    put every row that scrolled off the top above the final screen\n"
-    "The font for --png is read from AM_RENDER_FONT, or else\n"
-    "/usr/share/consolefonts/default8x16.psf.gz (Debian package console-data).\n";
-
-enum class Output { text, dump, png };
-
-struct Options {
-  bool as_stdout = false;
-  bool tall = false;
-  Output output = Output::text;
-  std::string png_path;
-  std::string file;
-};
-
-[[noreturn]] void usage_error(const char* what) {
-  std::fprintf(stderr, "am-render: %s\n%s", what, kUsage);
-  std::exit(kFailure);
-}
-
-// Reads the arguments; any mistake ends with the usage on standard error.
-Options parse(int argc, char** argv) {
-  Options o;
-  int outputs = 0;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    if (std::strcmp(a, "--stdout") == 0) {
-      o.as_stdout = true;
-    } else if (std::strcmp(a, "--tall") == 0) {
-      o.tall = true;
-    } else if (std::strcmp(a, "--dump") == 0) {
-      o.output = Output::dump;
-      ++outputs;
-    } else if (std::strcmp(a, "--text") == 0) {
-      o.output = Output::text;
-      ++outputs;
-    } else if (std::strcmp(a, "--png") == 0) {
-      if (++i >= argc) usage_error("--png needs the name of the PNG to write");
-      o.output = Output::png;
-      o.png_path = argv[i];
-      ++outputs;
-    } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    } else if (a[0] == '-' && a[1] != '\0') {
-      usage_error((std::string("unknown option ") + a).c_str());
-    } else if (!o.file.empty()) {
-      usage_error("only one FILE, please");
-    } else {
-      o.file = a;
-    }
-  }
-  if (o.file.empty()) usage_error("no FILE given");
-  if (outputs > 1) usage_error("choose one of --dump, --text and --png");
-  if (o.as_stdout && (o.tall || o.output == Output::png))
-    usage_error("--stdout prints with --dump or --text only");
-  return o;
-}
+using am_render::kNothingDone;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "am-render: %s\n", what.c_str());
-  std::exit(kFailure);
+  am_render::remove_stdin_copy();
+  std::exit(kNothingDone);
+}
+
+// The folder of --out-dir, made when it is not there yet.
+void prepare_out_dir(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) fail(am_render::printable_name(dir) + " is not a folder");
+    return;
+  }
+  if (mkdir(dir.c_str(), 0777) != 0)
+    fail("cannot make the folder " + am_render::printable_name(dir) + ": " + std::strerror(errno));
+}
+
+// How many workers: -j, else one a core, never more than there are files.
+int worker_count(const am_render::Options& o) {
+  if (o.workers > 0) return o.workers;
+  long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o = parse(argc, argv);
+  // A write past a file-size limit is a write that fails (EFBIG), not the end of the process.
+  signal(SIGXFSZ, SIG_IGN);
+  am_render::Options o = am_render::parse_options(argc, argv);
+  am_render::Drawing d;
+  d.as_stdout = o.as_stdout;
+  d.tall = o.tall;
+  d.output = o.output;
+  const bool to_stdout = !o.to_dir && !(o.output == am_render::Output::png && o.png_path != "-");
+  if (o.depth_given)
+    d.depth = o.depth;
+  else if (to_stdout && isatty(STDOUT_FILENO))
+    d.depth = console::colour_depth_from_env();  // as the viewer would show it here
+  if (to_stdout && o.output == am_render::Output::png && isatty(STDOUT_FILENO))
+    fail("will not write a PNG to a terminal (redirect standard output, or --png FILE)");
   // The font first, so a missing one costs no drawing.
   static uint8_t glyphs[am_render::kFontBytes];
   std::string error;
-  if (o.output == Output::png) {
+  if (o.output == am_render::Output::png) {
     const char* font = std::getenv("AM_RENDER_FONT");
     if (!am_render::load_vga_font(font && *font ? font : am_render::kDefaultFont, glyphs, error))
-      fail(error);
+      fail(am_render::printable_name(error));
+    d.glyphs = glyphs;
   }
-  am_render::Picture picture;
-  bool drawn = o.as_stdout ? am_render::draw_as_stdout(o.file, picture, error)
-                           : am_render::draw_as_viewer(o.file, o.tall, picture, error);
-  if (!drawn) fail(error);
-  switch (o.output) {
-    case Output::dump: am_render::print_dump(picture, stdout); break;
-    case Output::text: am_render::print_text(picture, stdout); break;
-    case Output::png:
-      if (!am_render::write_picture_png(picture, glyphs, o.png_path, error)) fail(error);
-      break;
-  }
-  if (std::fflush(stdout) != 0) fail("cannot write to standard output");
-  return 0;
+  if (o.to_dir) prepare_out_dir(o.out_dir);
+  std::string stdin_copy;
+  for (const std::string& f : o.files)
+    if (f == "-" && !am_render::copy_stdin(stdin_copy, error)) fail(error);
+  std::vector<std::string> notes;
+  std::vector<am_render::Job> jobs = am_render::plan_jobs(o, stdin_copy, notes);
+  for (const std::string& n : notes) std::fprintf(stderr, "am-render: %s\n", n.c_str());
+  const bool progress = o.to_dir && isatty(STDERR_FILENO);
+  am_render::Outcome done = am_render::run_jobs(jobs, d, worker_count(o), progress);
+  am_render::remove_stdin_copy();
+  if (!done.started || done.drawn == 0) return kNothingDone;
+  return done.failed > 0 ? am_render::kSomeFailed : am_render::kAllDone;
 }

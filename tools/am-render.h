@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "vga_palette.h"
+
 namespace am_render {
 
 constexpr int kGlyphWidth = 8, kGlyphHeight = 16, kGlyphCount = 256;
@@ -23,25 +25,35 @@ struct Picture {
   int rows = 0;
   std::vector<uint8_t> cells;  // rows * cols * 2 bytes
   int cursor_x = 1, cursor_y = 1;
+  bool rows_dropped = false;  // --tall kept only the last kMaxTallRows rows that scrolled off
 };
 
 // The viewer's drawing: render_file on a headless screen with a virtual clock, the screen
 // as the file left it after its last line end (before the marquee). `tall`: the rows that
-// scrolled off the top come first.
-bool draw_as_viewer(const std::string& path, bool tall, Picture& out, std::string& error);
+// scrolled off the top come first. Messages name the file as `shown` (already printable).
+// A read error in the middle of the file ends the process through `on_read_error`, which
+// must not return (the renderer would end the program its own way).
+bool draw_as_viewer(const std::string& path, const std::string& shown, bool tall,
+                    void (*on_read_error)(int dos_error), Picture& out, std::string& error);
 // The application program's drawing: the file read as C text in pieces of 199 and written
 // to standard output on a headless 80x25 screen.
-bool draw_as_stdout(const std::string& path, Picture& out, std::string& error);
+bool draw_as_stdout(const std::string& path, const std::string& shown, Picture& out,
+                    std::string& error);
+// A DOS error number in words.
+std::string dos_error_text(int dos_error);
 
 // "screen COLS ROWS", a line of hex cells per row, "cursor X Y".
 void print_dump(const Picture& p, FILE* out);
-// UTF-8 glyphs with 24-bit colour escapes, a line per row, reset at each row's end.
-void print_text(const Picture& p, FILE* out);
+// UTF-8 glyphs with colour escapes at depth `depth`, a line per row, reset at each row's end.
+void print_text(const Picture& p, console::ColourDepth depth, FILE* out);
 
 // Reads an 8x16 PSF font (version 1 or 2, gzip-compressed or not): 256 glyphs of 16 rows.
 bool load_vga_font(const std::string& path, uint8_t glyphs[kFontBytes], std::string& error);
 // Writes the picture as a PNG, 8x16 pixels a cell, in the VGA palette; blink shown steady.
-bool write_picture_png(const Picture& p, const uint8_t glyphs[kFontBytes],
-                       const std::string& path, std::string& error);
+bool write_picture_png(const Picture& p, const uint8_t glyphs[kFontBytes], FILE* out,
+                       std::string& error);
+// The same into the file `path`, whole or not at all (safe_output.h).
+bool write_picture_png_file(const Picture& p, const uint8_t glyphs[kFontBytes],
+                            const std::string& path, std::string& error);
 
 }  // namespace am_render

@@ -184,7 +184,7 @@ console::KeyScript& take(console::KeyScript& script, const char* file) {
   std::string name = shot_folder + "/" + file;
   return script.probe([name](const console::Screen& screen) {
     std::string error;
-    if (!am_render::write_picture_png(picture_of(screen), font, name, error)) {
+    if (!am_render::write_picture_png_file(picture_of(screen), font, name, error)) {
       std::fprintf(stderr, "am-shot: %s: %s\n", name.c_str(), error.c_str());
       _exit(kShotFailed);
     }

@@ -1,5 +1,6 @@
 // libpng reports errors by longjmp; nothing with a destructor lives across the setjmp, so
-// the jump leaves nothing behind but the open file, which is closed and removed.
+// the jump leaves nothing behind. The file is the caller's: it decides what a failed write
+// leaves (safe_output.h writes a temporary and keeps the old file).
 #include "png_writer.h"
 
 #include <png.h>
@@ -48,14 +49,9 @@ bool write_rows(png_structp png, png_infop info, FILE* f, const IndexedImage& im
 
 }  // namespace
 
-bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error) {
+bool write_indexed_png(FILE* f, const IndexedImage& image, std::string& error) {
   if (image.width == 0 || image.height == 0 || image.width % 2 != 0) {
     error = "no picture to write";
-    return false;
-  }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = "cannot create " + path;
     return false;
   }
   std::vector<uint8_t> row(image.width / 2);
@@ -65,11 +61,7 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = png && info && write_rows(png, info, f, image, row.data());
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) {
-    error = "cannot write " + path + (png_error.empty() ? "" : ": " + png_error);
-    std::remove(path.c_str());
-  }
+  if (!ok) error = png_error.empty() ? "libpng failed" : png_error;
   return ok;
 }
 

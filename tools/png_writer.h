@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "vga_palette.h"
@@ -22,8 +23,8 @@ struct IndexedImage {
   void* context = nullptr;
 };
 
-// Writes the image to `path`; false with a message in `error` on any failure (a partly
-// written file is removed).
-bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error);
+// Writes the image to `out` (which stays open); false with libpng's message in `error` on
+// any failure. Whether the bytes reached the file is the caller's to check (fflush).
+bool write_indexed_png(FILE* out, const IndexedImage& image, std::string& error);
 
 }  // namespace png_writer

@@ -1,0 +1,94 @@
+#include "am-render-jobs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "printable_name.h"
+#include "safe_output.h"
+
+namespace am_render {
+namespace {
+
+constexpr char kStdinName[] = "stdin";  // the base name of "-" in a folder
+
+const char* ending(Output o) {
+  switch (o) {
+    case Output::png: return ".png";
+    case Output::dump: return ".dump";
+    default: return ".txt";
+  }
+}
+
+// The last part of `path` ("a/b.ans/" gives "b.ans"); "stdin" for "-".
+std::string base_name(const std::string& path) {
+  if (path == "-") return kStdinName;
+  size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return "root";  // "/" alone: fails to read anyway
+  size_t start = path.rfind('/', end);
+  start = start == std::string::npos ? 0 : start + 1;
+  return path.substr(start, end - start + 1);
+}
+
+// The picture in its printed or PNG form, to `out`.
+bool print_picture(const Picture& p, const Drawing& d, FILE* out, std::string& error) {
+  switch (d.output) {
+    case Output::dump: print_dump(p, out); return true;
+    case Output::text: print_text(p, d.depth, out); return true;
+    default: return write_picture_png(p, d.glyphs, out, error);
+  }
+}
+
+}  // namespace
+
+std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
+                           std::vector<std::string>& notes) {
+  std::vector<Job> jobs;
+  std::set<std::string> taken;
+  for (const std::string& file : o.files) {
+    Job job;
+    job.input = file == "-" ? stdin_copy : file;
+    job.shown = file == "-" ? "-" : printable_name(file);
+    if (o.to_dir) {
+      const std::string base = base_name(file);
+      std::string name = base + ending(o.output);
+      for (int n = 2; taken.count(name); ++n) name = base + "." + std::to_string(n) + ending(o.output);
+      if (name != base + ending(o.output))
+        notes.push_back(job.shown + " is written as " + printable_name(name) + ", since " +
+                        printable_name(base + ending(o.output)) + " is another FILE's");
+      taken.insert(name);
+      job.output = o.out_dir + "/" + name;
+    } else if (o.output == Output::png && o.png_path != "-") {
+      job.output = o.png_path;
+    }
+    jobs.push_back(job);
+  }
+  return jobs;
+}
+
+bool run_job(const Job& job, const Drawing& d, void (*on_read_error)(int dos_error),
+             std::string& error, std::string& note) {
+  Picture p;
+  bool drawn = d.as_stdout ? draw_as_stdout(job.input, job.shown, p, error)
+                           : draw_as_viewer(job.input, job.shown, d.tall, on_read_error, p, error);
+  if (!drawn) return false;
+  if (p.rows_dropped)
+    note = job.shown + ": only the last " + std::to_string(kMaxTallRows) +
+           " rows that scrolled off are shown";
+  if (!job.output.empty()) {
+    return safe_output::write_file(
+        job.output, [&](FILE* out, std::string& why) { return print_picture(p, d, out, why); },
+        error);
+  }
+  errno = 0;
+  bool ok = print_picture(p, d, stdout, error);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    error = std::string("cannot write to standard output") + (errno ? ": " : "") +
+            (errno ? std::strerror(errno) : "");
+    std::clearerr(stdout);
+    return false;
+  }
+  return ok;
+}
+
+}  // namespace am_render

@@ -1,0 +1,39 @@
+// One drawing of one FILE, and the plan of them all: where each goes, under which name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "am-render-options.h"
+#include "am-render.h"
+
+namespace am_render {
+
+struct Job {
+  std::string input;   // the path drawn (standard input: a temporary copy of it)
+  std::string shown;   // the FILE as messages name it: printable, "-" for standard input
+  std::string output;  // the file written; "" for standard output
+};
+
+// What every job shares: what to draw and how to print it.
+struct Drawing {
+  bool as_stdout = false;
+  bool tall = false;
+  Output output = Output::text;
+  console::ColourDepth depth = console::ColourDepth::truecolor;
+  const uint8_t* glyphs = nullptr;  // the font, for --png
+};
+
+// The jobs of `o`, in the order given. In a folder every FILE gets its base name plus the
+// output's ending; a name already given to an earlier FILE gets .2, .3 ... before the
+// ending instead, with a note in `notes`. `stdin_copy` is what "-" is read from.
+std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
+                           std::vector<std::string>& notes);
+
+// Draws and writes one job; false with a message in `error`. A note for the user (rows left
+// out) goes to `note`. A read error in mid-file calls `on_read_error`, which must not return.
+bool run_job(const Job& job, const Drawing& d, void (*on_read_error)(int dos_error),
+             std::string& error, std::string& note);
+
+}  // namespace am_render

@@ -1,0 +1,135 @@
+#include "am-render-options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "am_version.h"
+#include "printable_name.h"
+
+namespace am_render {
+namespace {
+
+constexpr int kMaxWorkers = 256;
+constexpr char kUsage[] =
+    "usage: am-render [--dump | --text | --png OUT.png] [--tall] [--colors=DEPTH] FILE\n"
+    "       am-render --stdout [--dump | --text] FILE\n"
+    "       am-render --out-dir DIR [--png | --text | --dump] [--tall] [--stdout] [-j N] FILE...\n"
+    "       am-render --help | --version\n"
+    "  --stdout     draw FILE as the application program shows a screen file\n"
+    "               (standard output through the console's ANSI.SYS interpreter);\n"
+    "               without it FILE is drawn by the viewer's own renderer\n"
+    "  --dump       print the cells as hex (character byte, attribute byte)\n"
+    "  --text       print the screen as UTF-8 in colour (the default)\n"
+    "  --png        write the screen as a PNG, 8x16 pixels a cell (OUT - : standard output)\n"
+    "  --tall       put every row that scrolled off the top above the final screen\n"
+    "  --colors=24bit|256|16  the colours of --text; by default those the terminal\n"
+    "               has (TERM, COLORTERM) when standard output is one, else 24-bit\n"
+    "  --out-dir DIR  draw every FILE into DIR as its base name plus .png, .txt or .dump\n"
+    "               (a base name met again gets .2, .3 ... before that ending)\n"
+    "  -j N         draw N files at a time (default: one a core)\n"
+    "A FILE - is standard input. Exit status: 0 all drawn, 1 some files failed,\n"
+    "2 bad usage or nothing drawn. The font for --png is read from AM_RENDER_FONT, or\n"
+    "else /usr/share/consolefonts/default8x16.psf.gz (Debian package console-data).\n";
+
+[[noreturn]] void usage_error(const std::string& what) {
+  std::fprintf(stderr, "am-render: %s\n%s", printable_name(what).c_str(), kUsage);
+  std::exit(kNothingDone);
+}
+
+// The value of "--name=value" or "--name value" at argv[i] (moving i past it), or null when
+// argv[i] is neither.
+const char* option_value(const char* name, int argc, char** argv, int& i) {
+  size_t n = std::strlen(name);
+  if (std::strncmp(argv[i], name, n) != 0) return nullptr;
+  if (argv[i][n] == '=') return argv[i] + n + 1;
+  if (argv[i][n] != '\0') return nullptr;
+  if (++i >= argc) usage_error(std::string(name) + " needs a value");
+  return argv[i];
+}
+
+int parse_workers(const char* v) {
+  char* end = nullptr;
+  long n = std::strtol(v, &end, 10);
+  if (!*v || *end || n < 1 || n > kMaxWorkers)
+    usage_error(std::string("-j wants a number from 1 to ") + std::to_string(kMaxWorkers) +
+                ", not " + v);
+  return static_cast<int>(n);
+}
+
+console::ColourDepth parse_depth(const char* v) {
+  if (std::strcmp(v, "24bit") == 0) return console::ColourDepth::truecolor;
+  if (std::strcmp(v, "256") == 0) return console::ColourDepth::c256;
+  if (std::strcmp(v, "16") == 0) return console::ColourDepth::c16;
+  usage_error(std::string("--colors is 24bit, 256 or 16, not ") + v);
+}
+
+// The checks across options, once all are read.
+void check_forms(const Options& o, int outputs) {
+  if (o.files.empty()) usage_error("no FILE given");
+  if (outputs > 1) usage_error("choose one of --dump, --text and --png");
+  if (o.as_stdout && (o.tall || o.output == Output::png))
+    usage_error("--stdout prints with --dump or --text only");
+  if (o.depth_given && o.output != Output::text) usage_error("--colors goes with --text");
+  if (!o.to_dir && o.files.size() > 1) usage_error("several FILEs need --out-dir");
+  if (!o.to_dir && o.workers > 0) usage_error("-j goes with --out-dir");
+  int stdin_files = 0;
+  for (const std::string& f : o.files) stdin_files += f == "-";
+  if (stdin_files > 1) usage_error("standard input (-) can be read only once");
+}
+
+}  // namespace
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  // --png takes the name of its PNG only in the one-file form: look for --out-dir first.
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--out-dir", 9) == 0 && (argv[i][9] == '\0' || argv[i][9] == '='))
+      o.to_dir = true;
+  int outputs = 0;
+  bool only_files = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const char* v = nullptr;
+    if (only_files || a[0] != '-' || a[1] == '\0') {
+      o.files.push_back(a);
+    } else if (std::strcmp(a, "--") == 0) {
+      only_files = true;
+    } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      std::exit(std::fflush(stdout) == 0 ? kAllDone : kNothingDone);
+    } else if (std::strcmp(a, "--version") == 0) {
+      std::printf("am-render (AM kit) %s\n", AM_KIT_VERSION);
+      std::exit(std::fflush(stdout) == 0 ? kAllDone : kNothingDone);
+    } else if (std::strcmp(a, "--stdout") == 0) {
+      o.as_stdout = true;
+    } else if (std::strcmp(a, "--tall") == 0) {
+      o.tall = true;
+    } else if (std::strcmp(a, "--dump") == 0) {
+      o.output = Output::dump, ++outputs;
+    } else if (std::strcmp(a, "--text") == 0) {
+      o.output = Output::text, ++outputs;
+    } else if (std::strcmp(a, "--png") == 0) {
+      o.output = Output::png, ++outputs;
+      if (!o.to_dir) {
+        if (++i >= argc) usage_error("--png needs the name of the PNG to write (or -)");
+        o.png_path = argv[i];
+      }
+    } else if ((v = option_value("--out-dir", argc, argv, i))) {
+      if (!*v) usage_error("--out-dir needs a folder");
+      o.out_dir = v;
+    } else if ((v = option_value("--colors", argc, argv, i))) {
+      o.depth = parse_depth(v), o.depth_given = true;
+    } else if ((v = option_value("--jobs", argc, argv, i)) || (v = option_value("-j", argc, argv, i))) {
+      o.workers = parse_workers(v);
+    } else if (std::strncmp(a, "-j", 2) == 0) {
+      o.workers = parse_workers(a + 2);
+    } else {
+      usage_error(std::string("unknown option ") + a);
+    }
+  }
+  check_forms(o, outputs);
+  return o;
+}
+
+}  // namespace am_render

@@ -1,0 +1,32 @@
+// am-render's command line: the forms it takes, and what they ask for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vga_palette.h"
+
+namespace am_render {
+
+constexpr int kAllDone = 0, kSomeFailed = 1, kNothingDone = 2;  // the exit statuses
+
+enum class Output { text, dump, png };
+
+struct Options {
+  bool as_stdout = false;      // draw as the application program's standard output
+  bool tall = false;
+  Output output = Output::text;
+  std::string png_path;        // --png OUT in the one-file form; "-" is standard output
+  bool to_dir = false;         // --out-dir: every FILE into out_dir
+  std::string out_dir;
+  int workers = 0;             // -j N; 0: one a core
+  bool depth_given = false;    // --colors
+  console::ColourDepth depth = console::ColourDepth::truecolor;
+  std::vector<std::string> files;  // "-" is standard input
+};
+
+// Reads the arguments. --help and --version print and exit 0; a mistake prints the usage
+// on standard error and exits with kNothingDone.
+Options parse_options(int argc, char** argv);
+
+}  // namespace am_render

@@ -1,0 +1,66 @@
+#include "am-render-stdin.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace am_render {
+namespace {
+
+constexpr size_t kMaxPath = 4096;
+constexpr size_t kCopyChunk = 64 * 1024;
+char copy_path[kMaxPath + 1];  // a plain array, for the signal handler
+
+bool write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t put = write(fd, p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    p += put;
+    n -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool copy_stdin(std::string& path, std::string& error) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/am-render-stdin.XXXXXX";
+  if (pattern.size() > kMaxPath) pattern = "/tmp/am-render-stdin.XXXXXX";
+  std::memcpy(copy_path, pattern.c_str(), pattern.size() + 1);
+  int fd = mkstemp(copy_path);
+  if (fd < 0) {
+    error = std::string("cannot make a copy of standard input: ") + std::strerror(errno);
+    copy_path[0] = '\0';
+    return false;
+  }
+  char buf[kCopyChunk];
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = std::string("cannot read standard input: ") + std::strerror(errno);
+    if (n <= 0) break;
+    if (!write_all(fd, buf, static_cast<size_t>(n))) {
+      error = std::string("cannot make a copy of standard input: ") + std::strerror(errno);
+      break;
+    }
+  }
+  if (close(fd) != 0 && error.empty())
+    error = std::string("cannot make a copy of standard input: ") + std::strerror(errno);
+  if (!error.empty()) {
+    remove_stdin_copy();
+    return false;
+  }
+  path = copy_path;
+  return true;
+}
+
+void remove_stdin_copy() {
+  if (copy_path[0]) unlink(copy_path);
+  copy_path[0] = '\0';
+}
+
+}  // namespace am_render
