@@ -173,6 +173,7 @@ class Pool {
     }
     if (progress_) std::fputs("\r\x1b[K", stderr);
     if (broken_pipe_) {  // the reader of standard output has gone: end as any tool would
+      remove_stdin_copy();
       signal(SIGPIPE, SIG_DFL);
       raise(SIGPIPE);
     }
