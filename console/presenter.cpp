@@ -13,6 +13,8 @@ namespace {
 constexpr uint16_t kUnknownCell = 0xFFFF;  // never equal to a shown cell (attribute < 0x80)
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr int kMaxRewriteGap = 4;          // unchanged cells re-sent rather than skipped
+constexpr int kJumpCostCells = 3;          // a cursor move costs about as much as 3 cells
+constexpr int kScrollCostCells = 4;        // and moving the lines (colours reset, move, LF)
 constexpr int kCursorLineMask = 0x1F;
 constexpr int kBlockMinLines = 3;          // a cursor this tall (of 8 lines) is a block
 constexpr int kStyleBlinkingBlock = 1, kStyleBlinkingUnderline = 3;  // DECSCUSR
@@ -166,22 +168,27 @@ void Presenter::put_cursor(const Screen& s, int scale, std::string& out) {
   cursor_visible_ = 1;
 }
 
-// How many of the window's cells at `o` would have to be sent if the terminal's lines were
-// first moved up `shift` rows (down when negative; 0: not moved).
-int Presenter::cells_to_send(const Screen& s, ViewOrigin o, int shift, bool hidden_phase) const {
-  int n = 0;
+// About what it costs, in cells, to make the window at `o` show on the terminal if its
+// lines were first moved up `shift` rows (down when negative; 0: not moved): the cells
+// that differ, and a cursor move before each run of them.
+int Presenter::cost_to_show(const Screen& s, ViewOrigin o, int shift, bool hidden_phase) const {
+  int cost = shift == 0 ? 0 : kScrollCostCells;
   for (int y = 1; y <= view_rows_; ++y) {
     const int from = y + shift;  // the terminal row whose line would end up on row y
     if (from < 1 || from > view_rows_) {
-      n += view_cols_;
+      cost += view_cols_ + kJumpCostCells;
       continue;
     }
     const uint8_t* cell = cell_at(s, o.x, o.y + y - 1);
     const uint16_t* shown = shown_ + (from - 1) * view_cols_;
-    for (int x = 0; x < view_cols_; ++x, cell += 2)
-      n += shown[x] != wanted_cell(cell[0], cell[1], hidden_phase);
+    bool in_run = false;
+    for (int x = 0; x < view_cols_; ++x, cell += 2) {
+      const bool differs = shown[x] != wanted_cell(cell[0], cell[1], hidden_phase);
+      if (differs) cost += in_run ? 1 : 1 + kJumpCostCells;
+      in_run = differs;
+    }
   }
-  return n;
+  return cost;
 }
 
 // Moves the terminal's lines up `shift` rows (down when negative) with line feeds at the
@@ -262,7 +269,7 @@ size_t Presenter::present(const Screen& s, int64_t now_us, std::string& out) {
     // when more of them then match (a picture drawn on past the bottom of the window).
     const int shift = view_.y - was.y;
     if (std::abs(shift) < l.rows &&
-        cells_to_send(s, view_, shift, hidden_phase) < cells_to_send(s, view_, 0, hidden_phase))
+        cost_to_show(s, view_, shift, hidden_phase) < cost_to_show(s, view_, 0, hidden_phase))
       scroll_lines(shift, out);
   }
   // The copy is of the terminal, not of the model: after a move of the window, cells that

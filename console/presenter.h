@@ -54,7 +54,7 @@ class Presenter {
   void move_to(int row, int col, std::string& out);
   void set_colours(int fg, int bg, std::string& out);
   void put_cursor(const Screen& s, int scale, std::string& out);
-  int cells_to_send(const Screen& s, ViewOrigin o, int shift, bool hidden_phase) const;
+  int cost_to_show(const Screen& s, ViewOrigin o, int shift, bool hidden_phase) const;
   void scroll_lines(int shift, std::string& out);
   void put_cell(uint16_t want, int y, int col, const uint16_t* shown_row, int scale,
                 std::string& out);

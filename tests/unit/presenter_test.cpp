@@ -252,6 +252,14 @@ TEST(Presenter, WindowMovesSendOnlyWhatDiffers) {
   Screen art = art_screen(4);
   Screen striped = art;  // every row the same: a move changes no cell
   for (int y = 2; y <= 25; ++y) std::copy(cell_at(art, 1, 1), cell_at(art, 1, 2), cell_at(striped, 1, y));
+  Screen numbered;  // "Line 01" to "Line 25": rows that differ from the next in a digit or two
+  screen_set_mode(numbered, 3);
+  numbered.cursor_start = kCursorHidden;
+  for (int y = 1; y <= 25; ++y) {
+    char text[16];
+    std::snprintf(text, sizeof text, "Line %02d", y);
+    for (int i = 0; text[i]; ++i) cell_at(numbered, i + 1, y)[0] = static_cast<uint8_t>(text[i]);
+  }
   const struct {
     const char* name;
     const Screen* s;
@@ -266,6 +274,8 @@ TEST(Presenter, WindowMovesSendOnlyWhatDiffers) {
       // Sideways only the cells that differ; in random art that is nearly all of them.
       {"art, eight columns right at 72x25", &art, 72, 25, 1, 1, 80, 1, {9, 1}, 105},
       {"rows all alike, one row down at 80x24", &striped, 80, 24, 1, 1, 1, 25, {1, 2}, 0},
+      // Moving the lines is cheaper here too than a cursor move to each changed digit.
+      {"numbered lines, one row down at 80x24", &numbered, 80, 24, 1, 1, 1, 25, {1, 2}, 25},
   };
   for (const auto& mv : moves) {
     Presenter p(ColourDepth::truecolor, false);
@@ -460,3 +470,4 @@ TEST(Presenter, DepthsUseTheirOwnColours) {
     EXPECT_NE(out.find(c.expect), std::string::npos) << colour_depth_name(c.d);
   }
 }
+
