@@ -1,5 +1,7 @@
 // The presenter's cost: bytes and time for a full repaint of an ANSI art screen, for one
-// changed cell, and for a present with nothing changed (what every idle wake-up costs).
+// changed cell, for a present with nothing changed (what every idle wake-up costs), and
+// for a move of the window a smaller terminal shows (one row up or down at 80x24, eight
+// columns sideways at 72x25).
 // The idle CPU of a whole program is measured by bench/idle_cpu.sh.
 #include <benchmark/benchmark.h>
 
@@ -93,5 +95,27 @@ void BM_NothingChanged(benchmark::State& state) {
   state.counters["bytes_per_frame"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_NothingChanged);
+
+// The cursor jumps between two places the window cannot both hold: every present moves it.
+void BM_WindowMove(benchmark::State& state) {
+  const bool sideways = state.range(0) == 1;
+  state.SetLabel(sideways ? "8 columns at 72x25" : "1 row at 80x24");
+  Presenter p(ColourDepth::truecolor);
+  p.resize(sideways ? 72 : 80, sideways ? 25 : 24);
+  Screen s = art_screen();
+  std::string out;
+  p.present(s, 0, out);
+  size_t bytes = 0;
+  int flip = 0;
+  for (auto _ : state) {
+    if (sideways) s.cursor_x = (flip ^= 1) ? 80 : 1;
+    else s.cursor_y = (flip ^= 1) ? 25 : 1;
+    out.clear();
+    bytes = p.present(s, 0, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WindowMove)->Arg(0)->Arg(1);
 
 }  // namespace

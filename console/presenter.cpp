@@ -1,6 +1,7 @@
 #include "presenter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -11,13 +12,16 @@ namespace {
 
 constexpr uint16_t kUnknownCell = 0xFFFF;  // never equal to a shown cell (attribute < 0x80)
 constexpr uint8_t kBlinkBit = 0x80;
-constexpr int kWideModeCols = 40;          // modes this narrow may take two columns a cell
 constexpr int kMaxRewriteGap = 4;          // unchanged cells re-sent rather than skipped
+constexpr int kJumpCostCells = 3;          // a cursor move costs about as much as 3 cells
+constexpr int kScrollCostCells = 4;        // and moving the lines (colours reset, move, LF)
 constexpr int kCursorLineMask = 0x1F;
 constexpr int kBlockMinLines = 3;          // a cursor this tall (of 8 lines) is a block
 constexpr int kStyleBlinkingBlock = 1, kStyleBlinkingUnderline = 3;  // DECSCUSR
 
 const char kClear[] = "\x1b[0m\x1b[H\x1b[2J";
+const char kDefaultColours[] = "\x1b[0m";
+const char kReverseIndex[] = "\x1bM";  // at the top row: the lines move down one
 const char kShowCursor[] = "\x1b[?25h";
 const char kHideCursor[] = "\x1b[?25l";
 
@@ -53,8 +57,13 @@ Presenter::Presenter(ColourDepth depth, bool blink) : depth_(depth), blink_(blin
 }
 
 void Presenter::resize(int term_cols, int term_rows) {
-  term_cols_ = term_cols > 0 ? term_cols : 80;
-  term_rows_ = term_rows > 0 ? term_rows : 25;
+  term_cols = term_cols > 0 ? term_cols : 80;
+  term_rows = term_rows > 0 ? term_rows : 25;
+  // A new size puts the window as near the top left as the cursor allows, so the picture
+  // after a run of resizes depends only on the last size, not on the ones in between.
+  if (term_cols != term_cols_ || term_rows != term_rows_) view_ = ViewOrigin{};
+  term_cols_ = term_cols;
+  term_rows_ = term_rows;
   invalidate();
 }
 
@@ -79,11 +88,12 @@ void Presenter::full_clear(std::string& out) {
   message_shown_ = false;
 }
 
-// The message for a terminal smaller than the mode, centred, cursor hidden.
-void Presenter::show_too_small(const Screen& s, std::string& out) {
+// The message for a terminal too small for a window, centred, cursor hidden.
+void Presenter::show_too_small(std::string& out) {
   full_clear(out);
   char need[64], full[128];
-  std::snprintf(need, sizeof need, "need %dx%d, have %dx%d", s.cols, s.rows, term_cols_, term_rows_);
+  std::snprintf(need, sizeof need, "need %dx%d, have %dx%d", kMinViewCols, kMinViewRows,
+                term_cols_, term_rows_);
   std::snprintf(full, sizeof full, "Terminal too small: %s", need);
   const char* text = static_cast<int>(std::strlen(full)) <= term_cols_ ? full : need;
   int len = static_cast<int>(std::strlen(text));
@@ -94,8 +104,6 @@ void Presenter::show_too_small(const Screen& s, std::string& out) {
   out.append(kHideCursor, sizeof kHideCursor - 1);
   cursor_visible_ = 0;
   message_shown_ = true;
-  shown_cols_ = s.cols;
-  shown_rows_ = s.rows;
 }
 
 // Moves the terminal cursor to (row, col) by the shortest sequence the cache allows.
@@ -140,7 +148,9 @@ void Presenter::set_colours(int fg, int bg, std::string& out) {
 
 // Puts the terminal cursor where the model has it, with its shape, or hides it.
 void Presenter::put_cursor(const Screen& s, int scale, std::string& out) {
-  bool visible = !(s.cursor_start & kCursorHidden) && on_screen(s, s.cursor_x, s.cursor_y);
+  const int wx = s.cursor_x - view_.x + 1, wy = s.cursor_y - view_.y + 1;
+  bool visible = !(s.cursor_start & kCursorHidden) && on_screen(s, s.cursor_x, s.cursor_y) &&
+                 wx >= 1 && wx <= view_cols_ && wy >= 1 && wy <= view_rows_;
   if (!visible) {
     if (cursor_visible_ != 0) out.append(kHideCursor, sizeof kHideCursor - 1);
     cursor_visible_ = 0;
@@ -153,66 +163,131 @@ void Presenter::put_cursor(const Screen& s, int scale, std::string& out) {
     out += " q";
     cursor_style_ = style;
   }
-  move_to(s.cursor_y, (s.cursor_x - 1) * scale + 1, out);
+  move_to(wy, (wx - 1) * scale + 1, out);
   if (cursor_visible_ != 1) out.append(kShowCursor, sizeof kShowCursor - 1);
   cursor_visible_ = 1;
 }
 
+// About what it costs, in cells, to make the window at `o` show on the terminal if its
+// lines were first moved up `shift` rows (down when negative; 0: not moved): the cells
+// that differ, and a cursor move before each run of them.
+int Presenter::cost_to_show(const Screen& s, ViewOrigin o, int shift, bool hidden_phase) const {
+  int cost = shift == 0 ? 0 : kScrollCostCells;
+  for (int y = 1; y <= view_rows_; ++y) {
+    const int from = y + shift;  // the terminal row whose line would end up on row y
+    if (from < 1 || from > view_rows_) {
+      cost += view_cols_ + kJumpCostCells;
+      continue;
+    }
+    const uint8_t* cell = cell_at(s, o.x, o.y + y - 1);
+    const uint16_t* shown = shown_ + (from - 1) * view_cols_;
+    bool in_run = false;
+    for (int x = 0; x < view_cols_; ++x, cell += 2) {
+      const bool differs = shown[x] != wanted_cell(cell[0], cell[1], hidden_phase);
+      if (differs) cost += in_run ? 1 : 1 + kJumpCostCells;
+      in_run = differs;
+    }
+  }
+  return cost;
+}
+
+// Moves the terminal's lines up `shift` rows (down when negative) with line feeds at the
+// bottom or reverse index at the top, which every terminal has, and moves the copy with
+// them. The window spans the terminal's height whenever it can move up or down, and the
+// columns beside it are blank, so the whole terminal moves; new lines are blank in the
+// default colours and not known to the copy.
+void Presenter::scroll_lines(int shift, std::string& out) {
+  out.append(kDefaultColours, sizeof kDefaultColours - 1);  // new lines take the current colours
+  fg_ = bg_ = -1;
+  if (shift > 0) {
+    move_to(term_rows_, 1, out);
+    out.append(static_cast<size_t>(shift), '\n');
+  } else {
+    move_to(1, 1, out);
+    for (int i = 0; i < -shift; ++i) out.append(kReverseIndex, sizeof kReverseIndex - 1);
+  }
+  const int row_cells = view_cols_, kept = (view_rows_ - std::abs(shift)) * row_cells;
+  uint16_t* const first = shown_;
+  if (shift > 0) {
+    std::memmove(first, first + shift * row_cells, kept * sizeof *first);
+    std::fill(first + kept, first + view_rows_ * row_cells, kUnknownCell);
+  } else {
+    std::memmove(first - shift * row_cells, first, kept * sizeof *first);
+    std::fill(first, first - shift * row_cells, kUnknownCell);
+  }
+}
+
+// Sends cell `want` to terminal row `y`, column `col`; `shown_row` is that row's copy.
+void Presenter::put_cell(uint16_t want, int y, int col, const uint16_t* shown_row, int scale,
+                         std::string& out) {
+  const uint8_t g = want & 0xFF, a = want >> 8;
+  // A short gap of unchanged ASCII cells in the current colours is cheaper to send
+  // again than to jump over.
+  if (row_ == y && col_ > 0 && scale == 1 && col > col_ && col - col_ <= kMaxRewriteGap) {
+    bool same = true;
+    for (int c = col_; c < col && same; ++c) {
+      uint16_t v = shown_row[c - 1];
+      const int vg = v & 0xFF;
+      same = v != kUnknownCell && vg >= 0x20 && vg < 0x7F && (v >> 12) == bg_ &&
+             (vg == ' ' || (v >> 8 & 0x0F) == fg_);
+    }
+    if (same) {
+      for (int c = col_; c < col; ++c) out += static_cast<char>(shown_row[c - 1] & 0xFF);
+      col_ = col;
+    }
+  }
+  move_to(y, col, out);
+  set_colours(is_blank(g) ? -1 : (a & 0x0F), a >> 4, out);
+  out.append(cp437_utf8(g), static_cast<size_t>(cp437_utf8_len(g)));
+  if (scale == 2) out += ' ';
+  col_ += scale;
+  if (col_ > term_cols_) col_ = 0;  // at the margin the column is not to be trusted
+}
+
 size_t Presenter::present(const Screen& s, int64_t now_us, std::string& out) {
   const size_t start = out.size();
-  if (term_cols_ < s.cols || term_rows_ < s.rows) {
+  const ViewLayout l = view_layout(s.cols, s.rows, term_cols_, term_rows_);
+  if (!l.usable) {
     has_blink_ = false;
-    if (!valid_ || !message_shown_ || shown_cols_ != s.cols || shown_rows_ != s.rows)
-      show_too_small(s, out);
+    if (!valid_ || !message_shown_) show_too_small(out);
     bytes_sent_ += out.size() - start;
     return out.size() - start;
   }
-  const int scale = (s.cols <= kWideModeCols && term_cols_ >= 2 * s.cols) ? 2 : 1;
+  const bool hidden_phase = blink_ && (now_us / kBlinkHalfPeriodUs) % 2 == 1;
+  const ViewOrigin was = view_;
+  view_ = view_follow(s.cursor_x, s.cursor_y, s.cols, s.rows, l.cols, l.rows, view_);
   if (!valid_ || message_shown_ || s.cols != shown_cols_ || s.rows != shown_rows_ ||
-      scale != shown_scale_) {
+      l.scale != shown_scale_ || l.cols != view_cols_ || l.rows != view_rows_) {
     full_clear(out);
     shown_cols_ = s.cols;
     shown_rows_ = s.rows;
-    shown_scale_ = scale;
+    shown_scale_ = l.scale;
+    view_cols_ = l.cols;
+    view_rows_ = l.rows;
+  } else if (view_.y != was.y && view_.x == was.x) {
+    // The window moved up or down: moving the terminal's lines with it first is cheaper
+    // when more of them then match (a picture drawn on past the bottom of the window).
+    const int shift = view_.y - was.y;
+    if (std::abs(shift) < l.rows &&
+        cost_to_show(s, view_, shift, hidden_phase) < cost_to_show(s, view_, 0, hidden_phase))
+      scroll_lines(shift, out);
   }
-
-  const bool hidden_phase = blink_ && (now_us / kBlinkHalfPeriodUs) % 2 == 1;
+  // The copy is of the terminal, not of the model: after a move of the window, cells that
+  // already show what they should are not sent again.
   has_blink_ = false;
-  for (int y = 1; y <= s.rows; ++y) {
-    const uint8_t* cell = cell_at(s, 1, y);
-    uint16_t* shown = shown_ + (y - 1) * s.cols;
-    for (int x = 1; x <= s.cols; ++x, cell += 2) {
+  for (int y = 1; y <= l.rows; ++y) {
+    const uint8_t* cell = cell_at(s, view_.x, view_.y + y - 1);
+    uint16_t* shown = shown_ + (y - 1) * l.cols;
+    for (int x = 1; x <= l.cols; ++x, cell += 2) {
       if (cell[1] & kBlinkBit) has_blink_ = true;
       const uint16_t want = wanted_cell(cell[0], cell[1], hidden_phase);
       if (shown[x - 1] == want) continue;
-      const uint8_t g = want & 0xFF, a = want >> 8;
-      const int col = (x - 1) * scale + 1;
-      // A short gap of unchanged ASCII cells in the current colours is cheaper to send
-      // again than to jump over.
-      if (row_ == y && col_ > 0 && scale == 1 && col > col_ && col - col_ <= kMaxRewriteGap) {
-        bool same = true;
-        for (int c = col_; c < col && same; ++c) {
-          uint16_t v = shown[c - 1];
-          const int vg = v & 0xFF;
-          same = v != kUnknownCell && vg >= 0x20 && vg < 0x7F && (v >> 12) == bg_ &&
-                 (vg == ' ' || (v >> 8 & 0x0F) == fg_);
-        }
-        if (same) {
-          for (int c = col_; c < col; ++c) out += static_cast<char>(shown[c - 1] & 0xFF);
-          col_ = col;
-        }
-      }
-      move_to(y, col, out);
-      set_colours(is_blank(g) ? -1 : (a & 0x0F), a >> 4, out);
-      out.append(cp437_utf8(g), static_cast<size_t>(cp437_utf8_len(g)));
-      if (scale == 2) out += ' ';
-      col_ += scale;
-      if (col_ > term_cols_) col_ = 0;  // at the margin the column is not to be trusted
+      put_cell(want, y, (x - 1) * l.scale + 1, shown, l.scale, out);
       shown[x - 1] = want;
     }
   }
   if (!blink_) has_blink_ = false;
-  put_cursor(s, scale, out);
+  put_cursor(s, l.scale, out);
   bytes_sent_ += out.size() - start;
   return out.size() - start;
 }

@@ -4,8 +4,11 @@
 // writes the buffer once.
 //
 // The screen sits in the terminal's top-left corner; 40-column modes take two terminal
-// columns per cell when the terminal is wide enough. A terminal smaller than the mode gets
-// a short centred message instead. Autowrap is expected off: output never relies on it.
+// columns per cell when the terminal is wide enough. A terminal smaller than the mode shows
+// the window of it that holds the cursor (viewport.h); its copy is of the terminal's cells,
+// so a move of the window sends only the cells that then differ. Below a usable window the
+// terminal gets a short centred message instead. Autowrap is expected off: output never
+// relies on it.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "screen.h"
+#include "viewport.h"
 #include "vga_palette.h"
 
 namespace console {
@@ -25,7 +29,9 @@ class Presenter {
   // `blink` false shows blinking cells steadily (the background stays 0-7 either way).
   explicit Presenter(ColourDepth depth = ColourDepth::truecolor, bool blink = true);
 
-  // The terminal's size; the next present repaints everything.
+  // The terminal's size; the next present repaints everything. A new size also puts the
+  // window (when the terminal is smaller than the mode) back to the top left, as far as
+  // the cursor allows.
   void resize(int term_cols, int term_rows);
   // Forgets what the terminal shows (after suspension, or when it may have been changed
   // behind our back), so the next present repaints everything.
@@ -38,23 +44,32 @@ class Presenter {
 
   uint64_t bytes_sent() const { return bytes_sent_; }
   int term_cols() const { return term_cols_; }
+  ViewOrigin view_origin() const { return view_; }
   int term_rows() const { return term_rows_; }
   ColourDepth depth() const { return depth_; }
 
  private:
   void full_clear(std::string& out);
-  void show_too_small(const Screen& s, std::string& out);
+  void show_too_small(std::string& out);
   void move_to(int row, int col, std::string& out);
   void set_colours(int fg, int bg, std::string& out);
   void put_cursor(const Screen& s, int scale, std::string& out);
+  int cost_to_show(const Screen& s, ViewOrigin o, int shift, bool hidden_phase) const;
+  void scroll_lines(int shift, std::string& out);
+  void put_cell(uint16_t want, int y, int col, const uint16_t* shown_row, int scale,
+                std::string& out);
 
   ColourDepth depth_;
   bool blink_;
   int term_cols_ = 80, term_rows_ = 25;
   bool valid_ = false;        // shown_ and the caches below match the terminal
   bool message_shown_ = false;  // the too-small message is what the terminal shows
-  int shown_cols_ = 0, shown_rows_ = 0, shown_scale_ = 0;
-  uint16_t shown_[kMaxCells];   // glyph | attribute << 8 as shown; kUnknownCell when not known
+  int shown_cols_ = 0, shown_rows_ = 0, shown_scale_ = 0;  // the mode and scale shown
+  int view_cols_ = 0, view_rows_ = 0;  // the window's size in cells
+  ViewOrigin view_;                    // the model cell in the window's top-left corner
+  // The window's cells row by row as the terminal shows them, glyph | attribute << 8;
+  // kUnknownCell when not known.
+  uint16_t shown_[kMaxCells];
   int row_ = 0, col_ = 0;       // terminal cursor, 1-based; 0 = not known
   int fg_ = -1, bg_ = -1;       // colours last selected; -1 = not known
   int cursor_visible_ = -1;     // -1 = not known

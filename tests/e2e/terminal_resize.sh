@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# keyprobe in tmux as the window changes: a message while it is too small, a full repaint
-# when it grows, the screen in the top-left corner of a larger one, 40-column modes two
-# terminal columns a cell; and suspension by SIGTSTP (terminal put back while stopped,
-# raw mode and a full repaint on SIGCONT).
+# keyprobe in tmux as the window changes: a message while it is too small for a window, a
+# window onto the screen around the cursor while it is smaller than the screen, a full
+# repaint when it grows, the screen in the top-left corner of a larger one, the same picture
+# after a storm of resizes, 40-column modes two terminal columns a cell; and suspension by
+# SIGTSTP (terminal put back while stopped, raw mode and a full repaint on SIGCONT).
 set -u
 E2E_NAME=terminal-resize
 source "$(dirname "$0")/../support/tmux.sh"
@@ -30,14 +31,38 @@ start() {
 }
 row() { tm capture-pane -p -t t | sed -n "$1p"; }
 
-start 60 20
-wait_for "Terminal too small: need 80x25, have 60x20"
-tm resize-window -t t -x 70 -y 30
-wait_for "Terminal too small: need 80x25, have 70x30"
-tm resize-window -t t -x 80 -y 25
-wait_for "keyprobe  truecolor"
-[ "$(row 10)" = "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■" ] || fail "glyphs after growing"
+GLYPHS="αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■"  # row 10 of keyprobe's screen
+# Waits until pane row $1 is $2.
+wait_row() {
+  for _ in $(seq 50); do [ "$(row "$1")" = "$2" ] && return 0; sleep 0.1; done
+  fail "row $1 is '$(row "$1")', want '$2'"
+}
+start 30 4
+wait_for "need 20x5, have 30x4"
+# 60x20: the window holds the cursor (column 1, row 24), so it shows rows 5-24.
+tm resize-window -t t -x 60 -y 20
+wait_row 6 "$GLYPHS"
+[ "$(row 11)" = "Keys, newest last:" ] || fail "row 15 of the screen in the window: $(row 11)"
 tm capture-pane -p -t t | grep -q "too small" && fail "message left behind"
+tm send-keys -t t F1
+wait_row 20 "key [0,59]"
+# 70x30: all 25 rows, 70 columns of them.
+tm resize-window -t t -x 70 -y 30
+wait_for "keyprobe  truecolor"
+wait_row 10 "$GLYPHS"
+tm resize-window -t t -x 80 -y 25
+wait_row 25 "mode 3 80x25$(printf '%68s' '#')"
+[ "$(row 10)" = "$GLYPHS" ] || fail "glyphs after growing"
+
+# A storm of resizes, through 1x1 and a moved window: afterwards the same picture, colours
+# and all (but for row 13, whose blinking cells may be in either phase).
+picture() { tm capture-pane -e -p -t t | sed 13d; }
+before=$(picture)
+for sz in 1x1 200x60 20x5 3x90 81x24 79x26 1x1 80x25; do
+  tm resize-window -t t -x "${sz%x*}" -y "${sz#*x}"
+done
+for _ in $(seq 50); do [ "$(picture)" = "$before" ] && break; sleep 0.1; done
+[ "$(picture)" = "$before" ] || { diff <(echo "$before" | cat -v) <(picture | cat -v); fail "a different picture after a storm of resizes"; }
 
 # Larger: the screen at the top left, the rest blank.
 tm resize-window -t t -x 100 -y 30

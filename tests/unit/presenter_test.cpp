@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -34,8 +35,9 @@ class MiniTerminal {
       } else if (c == '\r') {
         col_ = 1, ++i;
       } else if (c == '\n') {
-        ASSERT_LT(row_, rows_) << "line feed on the last row scrolls";
-        ++row_, ++i;
+        if (row_ < rows_) ++row_;
+        else scroll(1);  // on the last row the lines move up
+        ++i;
       } else {
         ASSERT_GE(c, 0x20) << "control byte " << int(c);
         size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -61,7 +63,24 @@ class MiniTerminal {
     return cells_[(row - 1) * cols_ + (col - 1)];
   }
 
+  // Moves every line up `n` rows (down when negative); new lines are blank in the current
+  // background.
+  void scroll(int n) {
+    std::vector<Cell> moved(cells_.size(), Cell{" ", -1, bg_});
+    for (int r = 1; r <= rows_; ++r) {
+      int from = r + n;
+      if (from >= 1 && from <= rows_)
+        std::copy_n(&cells_[(from - 1) * cols_], cols_, &moved[(r - 1) * cols_]);
+    }
+    cells_ = moved;
+  }
+
   size_t escape(const std::string& b, size_t i) {
+    if (b[i + 1] == 'M') {  // reverse index
+      if (row_ > 1) --row_;
+      else scroll(-1);
+      return i + 2;
+    }
     EXPECT_EQ(b[i + 1], '[');
     size_t j = i + 2;
     bool priv = b[j] == '?';
@@ -123,12 +142,14 @@ int rgb_of(int colour) {
 
 // Checks that the terminal shows screen `s`: glyphs, colours (a blank's foreground cannot
 // be seen), blinking cells blank in their hidden phase, 40 columns doubled when `scale` is 2.
+// A terminal smaller than the mode shows the window of `cols` x `rows` cells from `origin`.
 void expect_shows(const MiniTerminal& t, const Screen& s, int scale, bool hidden_phase,
-                  const char* where) {
+                  const char* where, ViewOrigin origin = {}, int cols = 0, int rows = 0) {
+  if (cols == 0) cols = s.cols, rows = s.rows;
   int bad = 0;
-  for (int y = 1; y <= s.rows && bad < 5; ++y)
-    for (int x = 1; x <= s.cols && bad < 5; ++x) {
-      const uint8_t* c = cell_at(s, x, y);
+  for (int y = 1; y <= rows && bad < 5; ++y)
+    for (int x = 1; x <= cols && bad < 5; ++x) {
+      const uint8_t* c = cell_at(s, origin.x + x - 1, origin.y + y - 1);
       uint8_t g = (c[1] & 0x80) && hidden_phase ? ' ' : c[0];
       const MiniTerminal::Cell& got = t.at(y, (x - 1) * scale + 1);
       bool blank = g == ' ' || g == 0 || g == 0xFF;
@@ -164,17 +185,24 @@ Screen art_screen(uint32_t seed) {
 
 }  // namespace
 
-// Whatever changes between frames, the bytes sent make the terminal show the model.
+// Whatever changes between frames, the bytes sent make the terminal show the model, or in
+// a smaller terminal the window of it that holds the cursor.
 TEST(Presenter, FramesShowTheModel) {
   const struct {
     const char* name;
-    int mode, term_cols, term_rows, scale;
+    int mode, term_cols, term_rows, scale, view_cols, view_rows;
   } layouts[] = {
-      {"80x25 in 80x25", 3, 80, 25, 1},
-      {"80x25 in a larger terminal", 3, 100, 30, 1},
-      {"40x25 doubled", 1, 80, 25, 2},
-      {"40x25 in 60 columns", 1, 60, 25, 1},
-      {"40x50", 256, 80, 50, 2},
+      {"80x25 in 80x25", 3, 80, 25, 1, 80, 25},
+      {"80x25 in a larger terminal", 3, 100, 30, 1, 80, 25},
+      {"40x25 doubled", 1, 80, 25, 2, 40, 25},
+      {"40x25 in 60 columns", 1, 60, 25, 1, 40, 25},
+      {"40x50", 256, 80, 50, 2, 40, 50},
+      {"80x25 in 80x24", 3, 80, 24, 1, 80, 24},
+      {"80x25 in 100x20", 3, 100, 20, 1, 80, 20},
+      {"80x25 in 50x30", 3, 50, 30, 1, 50, 25},
+      {"80x25 in 20x5", 3, 20, 5, 1, 20, 5},
+      {"40x50 in 80x25", 256, 80, 25, 2, 40, 25},
+      {"40x25 in 30x10", 1, 30, 10, 1, 30, 10},
   };
   for (const auto& l : layouts) {
     Presenter p(ColourDepth::truecolor, false);
@@ -193,20 +221,102 @@ TEST(Presenter, FramesShowTheModel) {
         m.video[2 * i] = static_cast<uint8_t>(rng());
         m.video[2 * i + 1] = static_cast<uint8_t>(rng() & 0x7F);
       }
-      m.cursor_x = 1 + rng() % m.cols;
-      m.cursor_y = 1 + rng() % m.rows;
+      // Mostly short steps, as a program writes; now and then a jump.
+      if (frame % 5 == 0) {
+        m.cursor_x = 1 + rng() % m.cols;
+        m.cursor_y = 1 + rng() % m.rows;
+      } else {
+        m.cursor_x = std::clamp(m.cursor_x + int(rng() % 7) - 3, 1, m.cols);
+        m.cursor_y = std::clamp(m.cursor_y + int(rng() % 3) - 1, 1, m.rows);
+      }
       m.cursor_start = frame % 7 == 0 ? kCursorHidden : kDefaultCursorStart;
       out.clear();
       p.present(m, 0, out);
       t.feed(out);
-      expect_shows(t, m, l.scale, false, l.name);
+      const ViewOrigin o = p.view_origin();
+      const int wx = m.cursor_x - o.x + 1, wy = m.cursor_y - o.y + 1;
+      ASSERT_TRUE(wx >= 1 && wx <= l.view_cols && wy >= 1 && wy <= l.view_rows)
+          << l.name << ": the cursor " << m.cursor_x << "," << m.cursor_y << " is outside the window";
+      expect_shows(t, m, l.scale, false, l.name, o, l.view_cols, l.view_rows);
       EXPECT_EQ(t.cursor_visible(), frame % 7 != 0) << l.name;
       if (frame % 7 != 0) {
-        EXPECT_EQ(t.row(), m.cursor_y) << l.name;
-        EXPECT_EQ(t.col(), (m.cursor_x - 1) * l.scale + 1) << l.name;
+        EXPECT_EQ(t.row(), wy) << l.name;
+        EXPECT_EQ(t.col(), (wx - 1) * l.scale + 1) << l.name;
       }
     }
   }
+}
+
+// A move of the window sends only the cells that then differ from what the terminal shows.
+TEST(Presenter, WindowMovesSendOnlyWhatDiffers) {
+  Screen art = art_screen(4);
+  Screen striped = art;  // every row the same: a move changes no cell
+  for (int y = 2; y <= 25; ++y) std::copy(cell_at(art, 1, 1), cell_at(art, 1, 2), cell_at(striped, 1, y));
+  Screen numbered;  // "Line 01" to "Line 25": rows that differ from the next in a digit or two
+  screen_set_mode(numbered, 3);
+  numbered.cursor_start = kCursorHidden;
+  for (int y = 1; y <= 25; ++y) {
+    char text[16];
+    std::snprintf(text, sizeof text, "Line %02d", y);
+    for (int i = 0; text[i]; ++i) cell_at(numbered, i + 1, y)[0] = static_cast<uint8_t>(text[i]);
+  }
+  const struct {
+    const char* name;
+    const Screen* s;
+    int term_cols, term_rows;
+    int from_x, from_y, to_x, to_y;  // the cursor before and after
+    ViewOrigin want;
+    size_t max_percent;  // of a full repaint of the window
+  } moves[] = {
+      // Up and down the terminal's lines move along: one new row is sent, not a screen.
+      {"art, one row down at 80x24", &art, 80, 24, 1, 1, 1, 25, {1, 2}, 10},
+      {"art, one row up at 80x24", &art, 80, 24, 1, 25, 1, 1, {1, 1}, 10},
+      // Sideways only the cells that differ; in random art that is nearly all of them.
+      {"art, eight columns right at 72x25", &art, 72, 25, 1, 1, 80, 1, {9, 1}, 105},
+      {"rows all alike, one row down at 80x24", &striped, 80, 24, 1, 1, 1, 25, {1, 2}, 0},
+      // Moving the lines is cheaper here too than a cursor move to each changed digit.
+      {"numbered lines, one row down at 80x24", &numbered, 80, 24, 1, 1, 1, 25, {1, 2}, 25},
+  };
+  for (const auto& mv : moves) {
+    Presenter p(ColourDepth::truecolor, false);
+    p.resize(mv.term_cols, mv.term_rows);
+    MiniTerminal t(mv.term_cols, mv.term_rows);
+    Screen s = *mv.s;
+    s.cursor_x = mv.from_x, s.cursor_y = mv.from_y;
+    std::string out;
+    const size_t full = p.present(s, 0, out);
+    t.feed(out);
+    s.cursor_x = mv.to_x, s.cursor_y = mv.to_y;
+    out.clear();
+    const size_t moved = p.present(s, 0, out);
+    t.feed(out);
+    EXPECT_EQ(p.view_origin(), mv.want) << mv.name;
+    expect_shows(t, s, 1, false, mv.name, mv.want, std::min(80, mv.term_cols), std::min(25, mv.term_rows));
+    EXPECT_LE(moved * 100, full * mv.max_percent) << mv.name;
+    std::printf("[ figures  ] window move, %s: %zu bytes (a full repaint: %zu)\n", mv.name, moved, full);
+  }
+}
+
+// However many sizes come between, the picture at the last one is the one a single resize
+// to it gives: also through 1x1, the message and windows that moved on the way.
+TEST(Presenter, ResizeStormEndsAsOneResize) {
+  Screen s = art_screen(5);
+  s.cursor_x = 40, s.cursor_y = 13;
+  s.cursor_start = kDefaultCursorStart;
+  const int sizes[][2] = {{80, 24}, {1, 1}, {20, 5}, {200, 60}, {19, 4}, {45, 7}, {80, 24}};
+  Presenter stormed(ColourDepth::truecolor);
+  std::string out;
+  for (const auto& sz : sizes) {
+    stormed.resize(sz[0], sz[1]);
+    out.clear();
+    stormed.present(s, 0, out);
+  }
+  Presenter once(ColourDepth::truecolor);
+  once.resize(80, 24);
+  std::string want;
+  once.present(s, 0, want);
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(stormed.view_origin(), once.view_origin());
 }
 
 TEST(Presenter, OnlyChangesAreSent) {
@@ -257,22 +367,34 @@ TEST(Presenter, OnlyChangesAreSent) {
   EXPECT_EQ(p.bytes_sent(), total);
 }
 
+// Below a window of use, a message in place of the screen; growing shows the window at once.
 TEST(Presenter, TooSmallTerminalGetsAMessageUntilItGrows) {
-  Presenter p(ColourDepth::truecolor);
-  p.resize(70, 20);
-  Screen s = art_screen(3);
-  std::string out;
-  p.present(s, 0, out);
-  EXPECT_NE(out.find("need 80x25, have 70x20"), std::string::npos) << out;
-  EXPECT_EQ(out.find(cp437_utf8(0xB2)), std::string::npos);
-  out.clear();
-  EXPECT_EQ(p.present(s, 0, out), 0u);
-  p.resize(80, 25);
-  MiniTerminal t(80, 25);
-  out.clear();
-  p.present(s, 0, out);
-  t.feed(out);
-  expect_shows(t, s, 1, false, "after growing");
+  const struct {
+    int cols, rows;
+    const char* expect;
+  } sizes[] = {
+      {70, 4, "Terminal too small: need 20x5, have 70x4"},
+      {20, 4, "need 20x5, have 20x4"},
+      {19, 4, "need 20x5, have 19x"},  // cut to what fits
+      {1, 1, "n"},
+  };
+  for (const auto& sz : sizes) {
+    Presenter p(ColourDepth::truecolor);
+    p.resize(sz.cols, sz.rows);
+    Screen s = art_screen(3);
+    std::string out;
+    p.present(s, 0, out);
+    EXPECT_NE(out.find(sz.expect), std::string::npos) << out;
+    EXPECT_EQ(out.find(cp437_utf8(0xB2)), std::string::npos);
+    out.clear();
+    EXPECT_EQ(p.present(s, 0, out), 0u);
+    p.resize(80, 24);
+    MiniTerminal t(80, 24);
+    out.clear();
+    p.present(s, 0, out);
+    t.feed(out);
+    expect_shows(t, s, 1, false, "after growing", {1, 1}, 80, 24);
+  }
 }
 
 TEST(Presenter, BlinkingCells) {
@@ -348,3 +470,4 @@ TEST(Presenter, DepthsUseTheirOwnColours) {
     EXPECT_NE(out.find(c.expect), std::string::npos) << colour_depth_name(c.d);
   }
 }
+

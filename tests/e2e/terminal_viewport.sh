@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The viewer in terminals smaller than its screen, which show the window of it that holds
+# the cursor. make run's viewer at 80x24: the presents screen, the title with its marquee
+# on row 25, the browser, a piece drawn with its marquee in sight, Escape out with the
+# banner and the terminal as it was. A piece that selects the 40x50 mode, in 80x25: the
+# rows around the cursor, two terminal columns a cell.
+set -u
+E2E_NAME=terminal-viewport
+source "$(dirname "$0")/../support/tmux.sh"
+SRC=${AM_SRC:?AM_SRC not set}
+BIN=${AM_BIN:?AM_BIN not set}
+[ -x "$BIN/amview/amview" ] || { echo "FAIL: $BIN/amview/amview not built"; exit 1; }
+row() { pane | sed -n "$1p"; }
+# Runs a command in a fresh session of the given size, recording the terminal's modes
+# before and after it and its exit status.
+start() {
+  local w=$1 h=$2
+  shift 2
+  rm -f "$WORK/before" "$WORK/after" "$WORK/rc"
+  printf '%s\n' "ulimit -c 0" "stty -g > $WORK/before" "$*" "echo \$? > $WORK/rc" \
+    "stty -g > $WORK/after" "sleep 600" > "$WORK/run.sh"
+  fresh_server
+  tm new-session -d -s t -x "$w" -y "$h" "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
+}
+
+# make run's viewer (what it starts once built) in the size most terminals open with.
+start 80 24 "$SRC/scripts/run-viewer $BIN"
+wait_for "presents....."
+tm send-keys -t t Space
+wait_for "Press any Key"
+row 24 | grep -q -- "-=.*Press any Key" || fail "the title's marquee is not on the last row"
+tm send-keys -t t Space
+wait_for "Page  1 of  1"
+tm send-keys -t t Enter
+# The marquee runs on row 25 after the piece: the window shows it, under the picture.
+for _ in $(seq 100); do row 24 | grep -q -- "-=.*=-" && break; sleep 0.1; done
+row 24 | grep -q -- "-=.*=-" || fail "no marquee on the last row after the piece"
+[ -n "$(row 1 | tr -d ' ')" ] || fail "the picture is not shown above the marquee"
+pane | grep -q "too small" && fail "a too-small message at 80x24"
+tm send-keys -t t Space
+wait_for "Page  1 of  1"
+tm send-keys -t t Escape
+wait_file "$WORK/after"
+[ "$(cat "$WORK/rc")" = 0 ] || fail "exit status $(cat "$WORK/rc"), expected 0"
+cmp -s "$WORK/before" "$WORK/after" || fail "stty -g changed"
+pane | grep -qxF "Thanks for using an AM program by ZUK!" || fail "no banner"
+flags=$(tm display -p -t t '#{alternate_on} #{cursor_flag} #{wrap_flag}')
+[ "$flags" = "0 1 1" ] || fail "alternate screen, cursor, autowrap after the end: $flags (want 0 1 1)"
+
+# A piece that selects the 40x50 mode ("ESC[=4h") and numbers its 49 lines, drawn at
+# speed 1 so that the terminal follows every line: the window moves down with the cursor
+# to rows 25-49 (its last flush on row 49); the marquee's row 25 (where the 40-column mode
+# wraps its message onto row 26) is then inside it, so it stays.
+mkdir -p "$WORK/tall/art"
+{
+  printf '\033[=4h'
+  for i in $(seq -w 1 49); do printf 'ROW %s\r\n' "$i"; done
+} > "$WORK/tall/art/TALL.ANS"
+printf '%s\r\n*.ANS\r\n1\r\n' "$WORK/tall/art" > "$WORK/tall/CONFIG"
+start 80 25 "cd $WORK/tall && $BIN/amview/amview"
+wait_for "presents....."
+tm send-keys -t t Space
+wait_for "Press any Key"
+tm send-keys -t t Space
+wait_for "TALL.ANS"
+tm send-keys -t t Enter
+for _ in $(seq 100); do row 1 | grep -q "^R O W   2 5 .*- =" && break; sleep 0.1; done
+row 1 | grep -q "^R O W   2 5 .*- =" || fail "row 25 with the marquee not at the top: $(row 1)"
+for r in 3 12 25; do
+  want=$(printf 'R O W   %s' "$(printf '%02d' $((r + 24)) | sed 's/./& /; s/ $//')")
+  [ "$(row "$r" | sed 's/ *$//')" = "$want" ] || fail "pane row $r: '$(row "$r")', want '$want'"
+done
+tm send-keys -t t Space
+wait_for "TALL.ANS"
+tm send-keys -t t Escape
+wait_file "$WORK/after"
+[ "$(cat "$WORK/rc")" = 0 ] || fail "exit status $(cat "$WORK/rc"), expected 0"
+echo "PASS"
