@@ -1,0 +1,236 @@
+// Listing a pack at scale beside a folder: 100,000 members, 5,000 of them matching *.ANS
+// (half under long names listed by aliases), the listing stopped at the 5,000th match as
+// the browser stops. The pack and the folder hold the same names in the same order, made
+// here in /tmp and removed at exit. Printed: time per listing and the most heap (malloc,
+// so libarchive's own buffers count) held at once during it.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "dosfs.h"
+#include "dosfs_pack.h"
+#include "zip_maker.h"
+
+// ---- Heap accounting: every malloc of the process, libarchive's included -----------------
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+size_t heap_in_use = 0;
+size_t heap_peak = 0;
+
+void* counted(void* p) {
+  if (p != nullptr) {
+    heap_in_use += malloc_usable_size(p);
+    if (heap_in_use > heap_peak) heap_peak = heap_in_use;
+  }
+  return p;
+}
+void uncount(void* p) {
+  if (p != nullptr) heap_in_use -= malloc_usable_size(p);
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t n) { return counted(__libc_malloc(n)); }
+void* calloc(size_t n, size_t size) { return counted(__libc_calloc(n, size)); }
+void* realloc(void* p, size_t n) {
+  uncount(p);
+  void* q = __libc_realloc(p, n);
+  if (q == nullptr && n != 0) return counted(p);  // the old block stays
+  return counted(q);
+}
+void free(void* p) {
+  uncount(p);
+  __libc_free(p);
+}
+void* memalign(size_t align, size_t n) { return counted(__libc_memalign(align, n)); }
+void* aligned_alloc(size_t align, size_t n) { return counted(__libc_memalign(align, n)); }
+int posix_memalign(void** out, size_t align, size_t n) {
+  void* p = counted(__libc_memalign(align, n));
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+}
+
+namespace {
+
+constexpr int kValidArt = 2500;     // ART00001.ANS ...
+constexpr int kLongArt = 2500;      // "long name art 00001.ans": listed under aliases
+constexpr int kValidOther = 75000;  // F0000001.TXT ...
+constexpr int kLongOther = 20000;   // "a text file with a long name 00001.txt"
+constexpr int kMembers = kValidArt + kLongArt + kValidOther + kLongOther;
+constexpr int kMatching = kValidArt + kLongArt;
+constexpr size_t kMaxListed = 5000;  // the browser's list
+constexpr char kMask[] = "*.ANS";
+constexpr char kPiece[] = "\x1b[1;33mpiece\r\n";
+
+// Calls `add` with every name in order: the kinds interleaved so the matches are spread
+// over the whole set, the last match among the last names.
+template <typename Add>
+void for_each_name(Add add) {
+  char name[64];
+  for (int i = 1; i <= kValidOther; ++i) {
+    snprintf(name, sizeof name, "F%07d.TXT", i), add(name);
+    if (i % 30 == 0 && i / 30 <= kValidArt) snprintf(name, sizeof name, "ART%05d.ANS", i / 30), add(name);
+    if (i % 30 == 15 && i / 30 < kLongArt)
+      snprintf(name, sizeof name, "long name art %05d.ans", i / 30 + 1), add(name);
+    // kLongOther spread evenly over the kValidOther names.
+    const int long_other = static_cast<int>(static_cast<long>(i) * kLongOther / kValidOther);
+    if (long_other > static_cast<int>(static_cast<long>(i - 1) * kLongOther / kValidOther))
+      snprintf(name, sizeof name, "a text file with a long name %05d.txt", long_other), add(name);
+  }
+}
+
+// The folder and the pack of the same names, made once and removed at exit.
+struct BenchFiles {
+  std::string root, folder, pack;
+  bool ok = false;
+  BenchFiles() {
+    char tmpl[] = "/tmp/pack_bench.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return;
+    root = tmpl;
+    folder = root + "/art";
+    pack = root + "/art.zip";
+    if (mkdir(folder.c_str(), 0755) != 0) return;
+    zip_maker::ZipMaker zip(pack);
+    int count = 0;
+    for_each_name([&](const char* name) {
+      ++count;
+      zip.add(std::string("art/") + name, kPiece);
+      int fd = open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd >= 0) {
+        ssize_t w = write(fd, kPiece, sizeof kPiece - 1);
+        (void)w;
+        close(fd);
+      }
+    });
+    ok = zip.close() && count == kMembers;
+  }
+  ~BenchFiles() {
+    if (!root.empty()) std::filesystem::remove_all(root);
+  }
+};
+
+BenchFiles& bench_files() {
+  static BenchFiles f;
+  return f;
+}
+
+// A member's base name as the browser will list it: as it is when valid 8.3, else its
+// alias; true when that matches the mask.
+bool member_matches(dosfs::AliasTable& aliases, const std::string& base) {
+  char alias[dosfs::kMaxName83 + 1];
+  if (base.size() <= dosfs::kMaxName83 && dosfs::is_valid_83(base))
+    return dosfs::mask_matches(kMask, base.c_str());
+  return dosfs::alias_table_assign(aliases, base, alias) && dosfs::mask_matches(kMask, alias);
+}
+
+void report(benchmark::State& state, size_t listed, size_t most_held) {
+  if (listed != kMaxListed) state.SkipWithError("wrong number of matches");
+  state.counters["members"] = kMembers;
+  state.counters["matches"] = static_cast<double>(listed);
+  state.counters["heap_peak_bytes"] = static_cast<double>(most_held);
+}
+
+// The folder as the browser scans it: find_first and find_next to the 5,000th match.
+void BM_ListFolder(benchmark::State& state) {
+  if (!bench_files().ok) return state.SkipWithError("no bench files");
+  size_t listed = 0, most_held = 0;
+  for (auto _ : state) {
+    const size_t before = heap_in_use;
+    heap_peak = heap_in_use;
+    dosfs::DirSearch s;
+    dosfs::FoundName f;
+    listed = 0;
+    for (dosfs::DosError r = dosfs::find_first_in(bench_files().folder, kMask, s, f);
+         r == dosfs::kOk && listed < kMaxListed; r = dosfs::find_next(s, f))
+      ++listed;
+    dosfs::find_close(s);
+    most_held = std::max(most_held, heap_peak - before);
+  }
+  report(state, listed, most_held);
+}
+BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
+
+// The pack in one pass: each member's alias given as it comes, stopped at the 5,000th
+// match. Arg 1: a first pass over every member before it, as the folder scan makes one
+// to reserve the valid names an alias must avoid. Arg 2: one pass with TZ set: libarchive
+// turns each member's DOS time into a time_t by mktime, and glibc's mktime stats
+// /etc/localtime on every call unless TZ is set, which is most of a listing's time.
+void BM_ListPack(benchmark::State& state) {
+  if (!bench_files().ok) return state.SkipWithError("no bench files");
+  const bool reserve_pass = state.range(0) == 1;
+  const bool tz_set = state.range(0) == 2 && getenv("TZ") == nullptr;
+  if (tz_set) setenv("TZ", ":/etc/localtime", 1);
+  state.SetLabel(reserve_pass ? "with a reserving pass" : tz_set ? "one pass, TZ set" : "one pass");
+  size_t listed = 0, most_held = 0;
+  for (auto _ : state) {
+    const size_t before = heap_in_use;
+    heap_peak = heap_in_use;
+    dosfs::AliasTable aliases;
+    if (reserve_pass) {
+      dosfs::pack_list(bench_files().pack, dosfs::kNoMatchLimit, [&](const dosfs::PackMember& m) {
+        if (m.base_name.size() <= dosfs::kMaxName83 && dosfs::is_valid_83(m.base_name))
+          dosfs::alias_table_reserve(aliases, m.base_name);
+        return false;
+      });
+    }
+    dosfs::pack_list(bench_files().pack, kMaxListed, [&](const dosfs::PackMember& m) {
+      return member_matches(aliases, m.base_name);
+    }, &listed);
+    most_held = std::max(most_held, heap_peak - before);
+  }
+  if (tz_set) unsetenv("TZ");
+  report(state, listed, most_held);
+}
+BENCHMARK(BM_ListPack)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Reading one member that expands to 64 MiB of spaces through a 64 KiB buffer: the heap
+// held stays that of the reader, whatever the member expands to.
+void BM_ReadExpandingMember(benchmark::State& state) {
+  static const std::string pack = [] {
+    std::string path = bench_files().root + "/wide.zip";
+    zip_maker::ZipMaker zip(path);
+    zip.add("wide.ans", std::string(64u << 20, ' '));
+    return zip.close() ? path : std::string();
+  }();
+  if (pack.empty()) return state.SkipWithError("no pack");
+  std::string buf(64 * 1024, '\0');
+  size_t total = 0, most_held = 0;
+  for (auto _ : state) {
+    const size_t before = heap_in_use;
+    heap_peak = heap_in_use;
+    dosfs::PackReader r;
+    total = 0;
+    size_t got = 0;
+    if (dosfs::pack_open_member(r, pack, "wide.ans") != dosfs::kOk) return state.SkipWithError("open");
+    while (dosfs::pack_read(r, buf.data(), buf.size(), got) == dosfs::kOk && got > 0) total += got;
+    dosfs::pack_close(r);
+    most_held = std::max(most_held, heap_peak - before);
+  }
+  if (total != (64u << 20)) state.SkipWithError("short read");
+  state.counters["member_bytes"] = static_cast<double>(total);
+  state.counters["heap_peak_bytes"] = static_cast<double>(most_held);
+}
+BENCHMARK(BM_ReadExpandingMember)->Unit(benchmark::kMillisecond);
+
+}  // namespace

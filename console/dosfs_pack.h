@@ -1,0 +1,88 @@
+// dosfs packs: .zip files of art read as they are, nothing unpacked to disk. A pack is
+// read front to back as a stream, member after member by their local headers, so listing
+// stops as soon as enough members are found and a member's bytes come in blocks: memory
+// stays flat whatever the pack holds or a member expands to. The archive library stays
+// inside dosfs_pack.cpp. Every failure is a DOS error number; nothing throws.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dosfs.h"
+
+namespace dosfs {
+
+constexpr size_t kPackBlockBytes = 64 * 1024;   // one read(2) of the pack file
+constexpr uint64_t kAnyMemberIndex = UINT64_MAX;  // pack_open_member: the first of that path
+constexpr size_t kNoMatchLimit = SIZE_MAX;        // pack_list: every member
+
+// True when `path` ends in ".zip" (either case) and names a regular file (a symlink to
+// one counts). A folder named "ART.ZIP" stays a folder.
+bool is_pack_path(const std::string& path);
+
+// Splits "DIR/PACK.ZIP/SUB/MEMBER.ANS" at the first component that is a pack (by
+// is_pack_path): `pack` is the path up to it, `member` the rest ("SUB/MEMBER.ANS").
+// False when no leading part is a pack or nothing follows it.
+bool pack_split_path(const std::string& path, std::string& pack, std::string& member);
+
+// One regular member of a pack, as the listing shows it.
+struct PackMember {
+  std::string path;       // the whole member name as stored ("group/sub/piece.ans")
+  std::string base_name;  // its last component: after the last '/' or '\'
+  uint64_t index = 0;     // its place among all entries of the pack, from 0
+  int64_t size = -1;      // the size of its data when the header tells it, else -1
+};
+
+// Called for each regular member in the pack's order; returns true when it kept the
+// member (it matched the caller's mask), which counts toward the listing's limit.
+using PackVisitor = std::function<bool(const PackMember&)>;
+
+// Lists the regular members of `pack` (directories, links and other entries are passed
+// over) without reading their data, until `visit` has kept `max_matches` of them or the
+// pack ends. `matched` (optional): how many were kept. A missing pack (or folder on its
+// way) is 3, a pack that is not a folder but cannot be opened 5 (or 4); a file that is
+// not a readable zip, or damage met on the way, is 100 (after the members before it
+// were visited).
+DosError pack_list(const std::string& pack, size_t max_matches, const PackVisitor& visit,
+                   size_t* matched = nullptr);
+
+struct PackReadState;
+// One member being read, between pack_open_member and pack_close.
+struct PackReader {
+  std::unique_ptr<PackReadState> state;
+  PackReader();
+  ~PackReader();
+  PackReader(const PackReader&) = delete;
+  PackReader& operator=(const PackReader&) = delete;
+};
+
+// Opens the member whose whole name is `member_path` (bytes compared exactly). With
+// `index` from the listing, only the entry at that place is taken, so of two members of
+// one name the one listed is read (and a pack changed since it was listed gives 2).
+// Without it, the first regular member of that name. The pack's errors are pack_list's;
+// no such regular member: 2; the name is a directory's or a link's: 5.
+DosError pack_open_member(PackReader& r, const std::string& pack,
+                          const std::string& member_path, uint64_t index = kAnyMemberIndex);
+// Reads up to `n` bytes of the member into `buf`; `got` says how many. `got` 0 with 0
+// returned: the end of the member. Damaged data (a bad checksum, a cut pack, a broken
+// compressed stream): every byte decoded before the fault is handed out first, then 100,
+// which every later call returns too.
+DosError pack_read(PackReader& r, void* buf, size_t n, size_t& got);
+// Ends the read and frees the pack. Idempotent.
+void pack_close(PackReader& r);
+
+// A member's name made into a relative path to write under a folder of its own: '\' is
+// a separator as '/' is; empty, "." and ".." components and a leading drive ("C:") are
+// dropped, so the path can never climb out of the folder or be absolute; control bytes
+// become '_'. `cleaned`: the path differs from the member's name. An empty `path`: the
+// name has nothing left to write (refused).
+struct PackOutputPath {
+  std::string path;
+  bool cleaned = false;
+};
+PackOutputPath pack_member_output_path(const std::string& member);
+
+}  // namespace dosfs

@@ -1,0 +1,85 @@
+// Names around packs: which paths are packs, where a pack ends inside a longer path, and a
+// member's name made safe to write under a folder.
+#include <sys/stat.h>
+#include <vector>
+
+#include "dosfs_pack.h"
+
+namespace dosfs {
+
+namespace {
+
+constexpr char kPackExtension[] = ".zip";
+constexpr size_t kPackExtensionChars = sizeof kPackExtension - 1;
+constexpr char kControlReplacement = '_';
+
+bool ends_in_pack_extension(const std::string& path) {
+  if (path.size() < kPackExtensionChars) return false;
+  const size_t at = path.size() - kPackExtensionChars;
+  for (size_t i = 0; i < kPackExtensionChars; ++i) {
+    char c = path[at + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kPackExtension[i]) return false;
+  }
+  return true;
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+bool is_pack_path(const std::string& path) {
+  if (!ends_in_pack_extension(path) || path.find('\0') != std::string::npos) return false;
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool pack_split_path(const std::string& path, std::string& pack, std::string& member) {
+  for (size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    std::string head = path.substr(0, slash);
+    if (!is_pack_path(head)) continue;
+    size_t rest = slash + 1;
+    while (rest < path.size() && path[rest] == '/') ++rest;  // "PACK.ZIP//A" is "A"
+    if (rest == path.size()) return false;
+    pack = head;
+    member = path.substr(rest);
+    return true;
+  }
+  return false;
+}
+
+PackOutputPath pack_member_output_path(const std::string& member) {
+  std::vector<std::string> parts;
+  std::string part;
+  bool first = true;
+  auto end_part = [&] {
+    // "C:" or "C:NAME" at the front named a drive on DOS: the letter and colon go.
+    if (first && part.size() >= 2 && is_ascii_letter(part[0]) && part[1] == ':')
+      part.erase(0, 2);
+    first = false;
+    if (!part.empty() && part != "." && part != "..") parts.push_back(part);
+    part.clear();
+  };
+  for (char c : member) {
+    if (is_separator(c)) {
+      end_part();
+    } else {
+      part += is_control(static_cast<unsigned char>(c)) ? kControlReplacement : c;
+    }
+  }
+  end_part();
+  PackOutputPath out;
+  for (const std::string& p : parts) {
+    if (!out.path.empty()) out.path += '/';
+    out.path += p;
+  }
+  out.cleaned = out.path != member;
+  return out;
+}
+
+}  // namespace dosfs

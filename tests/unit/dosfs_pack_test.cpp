@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "dosfs_pack.h"
+#include "zip_maker.h"
+
+using namespace dosfs;
+using zip_maker::Kind;
+using zip_maker::ZipMaker;
+
+namespace {
+
+struct Member {
+  std::string name;
+  std::string data;
+  Kind kind = Kind::deflated;
+};
+
+// Bytes that deflate well but not to nothing, different for each seed.
+std::string art_bytes(size_t n, unsigned seed) {
+  std::string s;
+  s.reserve(n);
+  unsigned x = seed * 2654435761u + 1;
+  while (s.size() < n) {
+    x = x * 1103515245u + 12345u;
+    s += "\x1b[1;3" + std::to_string((x >> 16) % 8) + "m" + static_cast<char>('A' + (x >> 20) % 26);
+  }
+  s.resize(n);
+  return s;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Where a member's data begins in the pack: behind its local header, name and extra field.
+size_t member_data_offset(const std::string& zip, const std::string& name) {
+  for (size_t at = zip.find("PK\x03\x04"); at != std::string::npos;
+       at = zip.find("PK\x03\x04", at + 1)) {
+    auto u16 = [&](size_t o) {
+      return static_cast<size_t>(static_cast<unsigned char>(zip[at + o])) |
+             static_cast<size_t>(static_cast<unsigned char>(zip[at + o + 1])) << 8;
+    };
+    const size_t name_len = u16(26), extra_len = u16(28);
+    if (zip.compare(at + 30, name_len, name) == 0) return at + 30 + name_len + extra_len;
+  }
+  return std::string::npos;
+}
+
+// A fresh directory under /tmp for the packs of one test, removed afterwards.
+class DosfsPack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/dosfs_pack.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  std::string make_pack(const std::string& name, const std::vector<Member>& members,
+                        bool utf8_names = false) {
+    std::string path = root_ + "/" + name;
+    ZipMaker z(path, utf8_names);
+    for (const Member& m : members) EXPECT_TRUE(z.add(m.name, m.data, m.kind)) << m.name;
+    EXPECT_TRUE(z.close());
+    return path;
+  }
+
+  // Every member the listing shows, none refused.
+  DosError list_all(const std::string& pack, std::vector<PackMember>& out) {
+    return pack_list(pack, kNoMatchLimit, [&](const PackMember& m) {
+      out.push_back(m);
+      return true;
+    });
+  }
+
+  // The whole member read in blocks of `block` bytes; `error` the call's end.
+  std::string read_member(const std::string& pack, const std::string& member, DosError& error,
+                          size_t block = 1000, uint64_t index = kAnyMemberIndex) {
+    PackReader r;
+    error = pack_open_member(r, pack, member, index);
+    std::string out;
+    if (error != kOk) return out;
+    std::vector<char> buf(block);
+    for (;;) {
+      size_t got = 0;
+      error = pack_read(r, buf.data(), buf.size(), got);
+      if (error != kOk) {
+        EXPECT_EQ(got, 0u);
+        size_t again = 0;
+        EXPECT_EQ(pack_read(r, buf.data(), buf.size(), again), error) << "a fault stays";
+        return out;
+      }
+      if (got == 0) return out;
+      out.append(buf.data(), got);
+    }
+  }
+
+  std::string root_;
+};
+
+}  // namespace
+
+TEST_F(DosfsPack, ListsRegularMembersInPackOrderWithBaseNames) {
+  const std::string pack = make_pack(
+      "art.zip", {{"TOP.ANS", "top"},
+                  {"group/", "", Kind::directory},
+                  {"group/sub/a very long piece name.ans", art_bytes(5000, 1)},
+                  {"group/x.ans", "one"},
+                  {"other/x.ans", "two", Kind::stored},
+                  {"../evil.ans", "evil"},
+                  {"dos\\PIECE.ANS", "dos"},
+                  {"cp437/\x82t\xe9.ans", "bytes"},
+                  {"empty.ans", ""}});
+  std::vector<PackMember> got;
+  ASSERT_EQ(list_all(pack, got), kOk);
+  struct Want {
+    const char* path;
+    const char* base;
+    uint64_t index;
+  };
+  const Want want[] = {{"TOP.ANS", "TOP.ANS", 0},
+                       {"group/sub/a very long piece name.ans", "a very long piece name.ans", 2},
+                       {"group/x.ans", "x.ans", 3},
+                       {"other/x.ans", "x.ans", 4},
+                       {"../evil.ans", "evil.ans", 5},
+                       // libarchive reads a DOS separator as '/'
+                       {"dos/PIECE.ANS", "PIECE.ANS", 6},
+                       {"cp437/\x82t\xe9.ans", "\x82t\xe9.ans", 7},
+                       {"empty.ans", "empty.ans", 8}};
+  ASSERT_EQ(got.size(), std::size(want));
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(want[i].path);
+    EXPECT_EQ(got[i].path, want[i].path);
+    EXPECT_EQ(got[i].base_name, want[i].base);
+    EXPECT_EQ(got[i].index, want[i].index);
+  }
+}
+
+// Names flagged as UTF-8 come through as their bytes, whatever the locale.
+TEST_F(DosfsPack, Utf8NamesKeepTheirBytes) {
+  const std::string name = "caf\xc3\xa9/pi\xc3\xa8" "ce.ans";
+  const std::string pack = make_pack("utf8.zip", {{name, "utf8"}}, true);
+  std::vector<PackMember> got;
+  ASSERT_EQ(list_all(pack, got), kOk);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].path, name);
+  EXPECT_EQ(got[0].base_name, "pi\xc3\xa8" "ce.ans");
+  DosError e;
+  EXPECT_EQ(read_member(pack, name, e), "utf8");
+  EXPECT_EQ(e, kOk);
+}
+
+TEST_F(DosfsPack, ListingStopsAtTheLimitWithoutReadingFurther) {
+  std::vector<Member> members;
+  for (int i = 0; i < 60; ++i)
+    members.push_back({"m" + std::to_string(i) + (i % 5 == 0 ? ".ans" : ".txt"), art_bytes(300, i)});
+  const std::string pack = make_pack("many.zip", members);
+  // Cut the pack inside member 20: a listing that stops at its limit before there never
+  // meets the damage; one without a limit does.
+  std::string bytes = read_file(pack);
+  const size_t cut = member_data_offset(bytes, "m20.ans");
+  ASSERT_NE(cut, std::string::npos);
+  write_file(pack, bytes.substr(0, cut + 10));
+
+  for (size_t limit : {size_t{1}, size_t{3}}) {
+    SCOPED_TRACE(limit);
+    std::vector<std::string> seen;
+    size_t matched = 99;
+    EXPECT_EQ(pack_list(pack, limit,
+                        [&](const PackMember& m) {
+                          seen.push_back(m.path);
+                          return m.path.size() > 4 && m.path.substr(m.path.size() - 4) == ".ans";
+                        },
+                        &matched),
+              kOk);
+    EXPECT_EQ(matched, limit);
+    ASSERT_EQ(seen.size(), 5 * (limit - 1) + 1) << "visits end at the last match";
+    EXPECT_EQ(seen.back(), "m" + std::to_string(5 * (limit - 1)) + ".ans");
+  }
+  std::vector<PackMember> all;
+  EXPECT_EQ(list_all(pack, all), kDiskReadError);
+  EXPECT_EQ(all.size(), 21u) << "the members before the damage were listed";
+}
+
+TEST_F(DosfsPack, ReadsMembersAsStreamsEqualToTheBytesWritten) {
+  const std::string big = art_bytes(700 * 1024, 7);  // several of libarchive's blocks
+  const std::string pack = make_pack("read.zip", {{"a/first.ans", "first"},
+                                                  {"b/big.ans", big},
+                                                  {"b/stored.ans", art_bytes(90000, 8), Kind::stored},
+                                                  {"dup.ans", "older"},
+                                                  {"dup.ans", "newer"},
+                                                  {"b/empty.ans", ""}});
+  DosError e = kOk;
+  for (size_t block : {size_t{1}, size_t{4096}, size_t{1} << 20}) {
+    SCOPED_TRACE(block);
+    EXPECT_EQ(read_member(pack, "b/big.ans", e, block), big);
+    EXPECT_EQ(e, kOk);
+    EXPECT_EQ(read_member(pack, "b/stored.ans", e, block), art_bytes(90000, 8));
+    EXPECT_EQ(e, kOk);
+  }
+  EXPECT_EQ(read_member(pack, "a/first.ans", e), "first");
+  EXPECT_EQ(read_member(pack, "b/empty.ans", e), "");
+  EXPECT_EQ(e, kOk);
+  // Of two members of one name, the index from the listing picks the one listed.
+  EXPECT_EQ(read_member(pack, "dup.ans", e), "older");
+  EXPECT_EQ(read_member(pack, "dup.ans", e, 1000, 4), "newer");
+  EXPECT_EQ(e, kOk);
+  read_member(pack, "dup.ans", e, 1000, 2);
+  EXPECT_EQ(e, kFileNotFound) << "the entry at that index has another name";
+}
+
+TEST_F(DosfsPack, ErrorNumbers) {
+  const std::string pack =
+      make_pack("errs.zip", {{"dir/", "", Kind::directory}, {"dir/a.ans", "a"}});
+  const std::string empty_pack = make_pack("empty.zip", {});
+  write_file(root_ + "/text.zip", "This is not a zip file at all, only some text.\r\n");
+  write_file(root_ + "/zero.zip", "");
+  ASSERT_EQ(mkdir((root_ + "/folder.zip").c_str(), 0755), 0);
+  struct Case {
+    std::string pack, member;
+    DosError list, open;
+  };
+  const Case cases[] = {
+      {pack, "dir/a.ans", kOk, kOk},
+      {pack, "dir/missing.ans", kOk, kFileNotFound},
+      {pack, "DIR/A.ANS", kOk, kFileNotFound},  // member names are exact
+      {pack, "dir/", kOk, kAccessDenied},       // a directory member
+      {empty_pack, "a.ans", kOk, kFileNotFound},
+      {root_ + "/missing.zip", "a.ans", kPathNotFound, kPathNotFound},
+      {root_ + "/nofolder/p.zip", "a.ans", kPathNotFound, kPathNotFound},
+      {root_ + "/text.zip", "a.ans", kDiskReadError, kDiskReadError},
+      {root_ + "/zero.zip", "a.ans", kDiskReadError, kDiskReadError},
+      {root_ + "/folder.zip", "a.ans", kAccessDenied, kAccessDenied},
+      {"", "a.ans", kPathNotFound, kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pack + " : " + c.member);
+    std::vector<PackMember> got;
+    EXPECT_EQ(list_all(c.pack, got), c.list);
+    if (c.pack == empty_pack) {
+      EXPECT_TRUE(got.empty());
+    }
+    PackReader r;
+    EXPECT_EQ(pack_open_member(r, c.pack, c.member), c.open);
+  }
+  PackReader closed;
+  size_t got = 1;
+  char buf[8];
+  EXPECT_EQ(pack_read(closed, buf, sizeof buf, got), kInvalidHandle);
+  EXPECT_EQ(got, 0u);
+}
+
+// A member damaged part way: what was decoded before the fault is handed out, then 100.
+TEST_F(DosfsPack, DamagedMemberDataGivesItsBytesThen100) {
+  const std::string deflated = art_bytes(40000, 3), stored = art_bytes(40000, 4);
+  const std::string clean = make_pack("clean.zip", {{"first.ans", "first"},
+                                                    {"deflated.ans", deflated},
+                                                    {"stored.ans", stored, Kind::stored}});
+  const std::string bytes = read_file(clean);
+  const size_t deflated_at = member_data_offset(bytes, "deflated.ans");
+  const size_t stored_at = member_data_offset(bytes, "stored.ans");
+  ASSERT_NE(deflated_at, std::string::npos);
+  ASSERT_NE(stored_at, std::string::npos);
+  auto flipped = [&](size_t at) {
+    std::string b = bytes;
+    b[at] = static_cast<char>(b[at] ^ 0x55);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string pack_bytes;
+    const char* member;
+    const std::string& original;
+    size_t min_good;  // bytes of the original that must come before the fault
+  };
+  const Case cases[] = {
+      {"a byte of deflated data flipped", flipped(deflated_at + 200), "deflated.ans", deflated, 0},
+      {"a byte of stored data flipped", flipped(stored_at + 30000), "stored.ans", stored, 30000},
+      {"the pack cut in stored data", bytes.substr(0, stored_at + 20000), "stored.ans", stored,
+       10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string pack = root_ + "/damaged.zip";
+    write_file(pack, c.pack_bytes);
+    DosError e;
+    const std::string got = read_member(pack, c.member, e);
+    EXPECT_EQ(e, kDiskReadError);
+    EXPECT_GE(got.size(), c.min_good);
+    size_t good = 0;
+    while (good < got.size() && good < c.original.size() && got[good] == c.original[good]) ++good;
+    EXPECT_GE(good, c.min_good);
+    EXPECT_EQ(read_member(pack, "first.ans", e), "first") << "the members before still read";
+    EXPECT_EQ(e, kOk);
+  }
+}
+
+TEST_F(DosfsPack, PackPathsAndSplitting) {
+  const std::string pack = make_pack("Art.Zip", {{"a.ans", "a"}});
+  write_file(root_ + "/notes.txt", "x");
+  ASSERT_EQ(mkdir((root_ + "/folder.zip").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(pack.c_str(), (root_ + "/link.zip").c_str()), 0);
+  EXPECT_TRUE(is_pack_path(pack));
+  EXPECT_TRUE(is_pack_path(root_ + "/link.zip"));
+  EXPECT_FALSE(is_pack_path(root_ + "/folder.zip"));
+  EXPECT_FALSE(is_pack_path(root_ + "/missing.zip"));
+  EXPECT_FALSE(is_pack_path(root_ + "/notes.txt"));
+
+  struct Split {
+    std::string path;
+    bool ok;
+    std::string pack, member;
+  };
+  const Split cases[] = {
+      {pack + "/sub/b.ans", true, pack, "sub/b.ans"},
+      {pack + "//a.ans", true, pack, "a.ans"},
+      {pack, false, "", ""},
+      {pack + "/", false, "", ""},
+      {root_ + "/folder.zip/a.ans", false, "", ""},
+      {root_ + "/notes.txt/a.ans", false, "", ""},
+  };
+  for (const Split& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string p, m;
+    ASSERT_EQ(pack_split_path(c.path, p, m), c.ok);
+    if (!c.ok) {
+      continue;
+    }
+    EXPECT_EQ(p, c.pack);
+    EXPECT_EQ(m, c.member);
+  }
+}
+
+TEST(DosfsPackNames, MemberOutputPaths) {
+  struct Case {
+    std::string member, path;
+    bool cleaned;
+  };
+  const Case cases[] = {
+      {"PIECE.ANS", "PIECE.ANS", false},
+      {"group/sub/long piece name.ans", "group/sub/long piece name.ans", false},
+      {"\x82t\xe9.ans", "\x82t\xe9.ans", false},  // DOS code page bytes stay as they are
+      {"...ans", "...ans", false},
+      {"../evil.ans", "evil.ans", true},
+      {"a/../../b/evil.ans", "a/b/evil.ans", true},
+      {"/etc/passwd", "etc/passwd", true},
+      {"//x//y/", "x/y", true},
+      {"./a/./b", "a/b", true},
+      {"C:\\ART\\PIECE.ANS", "ART/PIECE.ANS", true},
+      {"c:evil.ans", "evil.ans", true},
+      {"..\\..\\evil.ans", "evil.ans", true},
+      {"dir\\sub\\a.ans", "dir/sub/a.ans", true},
+      {"sub/C:x.ans", "sub/C:x.ans", false},  // only a leading drive means one
+      {"bell\x07" "a\x1b[2J.ans", "bell_a_[2J.ans", true},
+      {std::string("nul\0x.ans", 9), "nul_x.ans", true},
+      {"del\x7f.ans", "del_.ans", true},
+      {"..", "", true},
+      {"../", "", true},
+      {"C:", "", true},
+      {"", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    PackOutputPath out = pack_member_output_path(c.member);
+    EXPECT_EQ(out.path, c.path);
+    EXPECT_EQ(out.cleaned, c.cleaned);
+  }
+}
