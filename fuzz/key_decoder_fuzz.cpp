@@ -4,7 +4,8 @@
 // pending prefix always resolves once its timeout has passed, and the decoder holds no more
 // memory however long the input runs (the whole input is fed a dozen times over, and from
 // the third time on the heap it holds must not grow).
-// The redirected-input decoder gets the same bytes: well-formed keys, no more than bytes.
+// A keyless event (bytes that stand for no key) is neither plain nor extended. The
+// redirected-input decoder gets the same bytes: a key for every event, no more than bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "fuzz_check.h"
 #include "heap_gauge.h"
 #include "key_decoder.h"
+#include "redirected_key_decoder.h"
 
 namespace {
 
@@ -23,7 +25,11 @@ constexpr size_t kHeapSlack = 64;   // what a bounded decoder may still add afte
 constexpr int64_t kTimeout = console::kDefaultEscapeTimeoutUs;
 
 void check_key(const console::KeyEvent& k) {
-  FUZZ_CHECK((k.ascii != 0) != (k.scan != 0), "a key is plain or extended, never both or neither");
+  FUZZ_CHECK(k.ascii == 0 || k.scan == 0, "a key is plain or extended, never both");
+}
+
+void check_redirected_key(const console::KeyEvent& k) {
+  FUZZ_CHECK((k.ascii != 0) != (k.scan != 0), "redirected input gives a key for every event");
 }
 
 struct Chunk {
@@ -75,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Chunk& c : chunks) {
     redirected.feed(c.bytes.data(), c.bytes.size());
     bytes += c.bytes.size();
-    while (redirected.next(key)) check_key(key), ++keys;
+    while (redirected.next(key)) check_redirected_key(key), ++keys;
   }
   redirected.end();
-  while (redirected.next(key)) check_key(key), ++keys;
+  while (redirected.next(key)) check_redirected_key(key), ++keys;
   FUZZ_CHECK(keys <= bytes, "no more keys than bytes");
   return 0;
 }
