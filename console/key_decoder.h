@@ -30,7 +30,12 @@ int64_t escape_timeout_from_env();
 // Keys decoded and not yet taken, in order; shared by both decoders.
 class DecodedKeys {
  public:
-  void push(const KeyEvent& key) { keys_.push_back(key); }
+  void push(const KeyEvent& key) {
+    // All taken: start the storage again, or a reader that takes one key and refills the
+    // queue at once would grow it for as long as the input runs.
+    if (next_ >= keys_.size()) keys_.clear(), next_ = 0;
+    keys_.push_back(key);
+  }
   // Takes the next key; false when none is waiting (the storage is then reused).
   bool take(KeyEvent& key) {
     if (next_ >= keys_.size()) {
