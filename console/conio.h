@@ -96,6 +96,7 @@ void delay(unsigned ms);
 bool kbhit();
 KeyCode getch();
 // Echoed line input at the cursor (see read_line.cpp); at most 126 characters, cut to max.
+// The second code of an extended key that a getch left unread is dropped, never taken.
 std::string read_line(size_t max);
 // True when keys come from a source that has ended (redirected input at its end, or a
 // test script that has run out) and no key waits.
