@@ -364,9 +364,11 @@ std::string application_text(const Form& form, const Answers& answers) {
 }
 
 // True for a character that must not decide the file name: the blank of the original
-// check, and what DOS refuses in a name or what would name another directory here.
+// check, what DOS refuses in a name or what would name another directory here, and the
+// control characters and DEL, which a listing would show as nothing or act on.
 bool unsafe_in_name(unsigned char c) {
-  return c == ' ' || (c != '\0' && std::strchr("/\\:*?\"<>|", c) != nullptr);
+  if (c == '\0') return false;
+  return c == ' ' || c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
 }
 
 // The host's form of a DOS file name: bytes above 127 as the UTF-8 of their code page
@@ -411,7 +413,7 @@ dosfs::DosError write_application(const std::string& name, const std::string& te
 int save_application(const Form& form, const Answers& answers) {
   const char* realname = answers.line[0];
   char filename[kLineBytes] = {};
-  bool unsafe = false;
+  bool unsafe = realname[0] == '.';  // a dot first would make a hidden file
   // Five characters, not eight: a shorter name is copied with its terminator.
   for (int counter = 0; counter < kNameChars; ++counter) {
     filename[counter] = realname[counter];

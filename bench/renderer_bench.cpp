@@ -12,6 +12,7 @@
 
 #include "backend.h"
 #include "headless_backend.h"
+#include "stream_backend.h"
 #include "renderer_observer.h"
 #include "viewer.h"
 

@@ -34,11 +34,15 @@ constexpr KeyCode kAltBackslash = 43, kAltX = 45;
 }  // namespace scan
 
 // One keyboard event: a key as the BIOS would queue it. `ascii` 0 marks an extended key,
-// whose `scan` code then follows as a second KeyCode.
+// whose `scan` code then follows as a second KeyCode. Both 0: a keyboard event that gives
+// no key (a sequence or byte the terminal sent that stands for no PC key); the keyboard
+// handlers see it, the queue never takes it.
 struct KeyEvent {
   uint8_t ascii = 0;
   uint8_t scan = 0;
 };
+constexpr KeyEvent kKeylessEvent{0, 0};
+inline bool is_keyless(const KeyEvent& e) { return e.ascii == 0 && e.scan == 0; }
 
 // ---- Start and end -------------------------------------------------------------------
 
@@ -92,6 +96,7 @@ void delay(unsigned ms);
 bool kbhit();
 KeyCode getch();
 // Echoed line input at the cursor (see read_line.cpp); at most 126 characters, cut to max.
+// The second code of an extended key that a getch left unread is dropped, never taken.
 std::string read_line(size_t max);
 // True when keys come from a source that has ended (redirected input at its end, or a
 // test script that has run out) and no key waits.

@@ -8,6 +8,7 @@
 
 #include "console_state.h"
 #include "headless_backend.h"
+#include "stream_backend.h"
 #include "signals.h"
 #include "terminal_backend.h"
 

@@ -1,6 +1,6 @@
 // The headless backend: no display; the screen model is read by whoever drives it.
 // Keys come from a script on a virtual clock that jumps straight to the next event (tests,
-// am-render), or from a file descriptor on the real clock (a run without a terminal).
+// am-render). A run without a terminal has a backend of its own (stream_backend.h).
 #pragma once
 
 #include <functional>
@@ -21,6 +21,7 @@ class KeyScript {
   KeyScript& after(int64_t ms);
   KeyScript& key(uint8_t ascii);
   KeyScript& ext(uint8_t scan);  // an extended key: 0, then its scan code
+  KeyScript& keyless();  // a keyboard event that gives no key (kKeylessEvent)
   KeyScript& text(const std::string& keys);  // one key per byte; '\n' is Enter (13)
   KeyScript& probe(std::function<void(const Screen&)> look);
   KeyScript& ctrl_break();  // Ctrl+C at the keyboard
@@ -44,11 +45,6 @@ struct HeadlessOptions {
 
 // A headless backend with a virtual clock, driven by `script`.
 Backend* make_script_backend(KeyScript script, HeadlessOptions options = {});
-// A headless backend with the real clock and keys read from `fd` (one byte per key, as
-// DOS read redirected input; LF and CR LF are Enter). Standard output is the screen only
-// when it is a terminal.
-Backend* make_stream_backend(int fd);
-
 // Opens the console headless on `script` (tests and tools).
 void console_open_headless(KeyScript script = {}, HeadlessOptions options = {});
 

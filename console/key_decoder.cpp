@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "utf8.h"
 
 namespace console {
 namespace {
@@ -112,6 +113,7 @@ Step need_more() {
   s.outcome = Outcome::need_more;
   return s;
 }
+// Bytes that stand for no key: they come out as a keyless event.
 Step dropped(size_t len) {
   Step s;
   s.len = len;
@@ -174,26 +176,24 @@ Step byte_step(uint8_t b) {
   }
 }
 
-// A UTF-8 character starting at p[0] >= 0x80, mapped to code page 437 (dropped when the
-// code page has no such glyph, or when the bytes are not UTF-8).
+// A UTF-8 character starting at p[0] >= 0x80, mapped to code page 437: '?' when the code
+// page has no such glyph, so a typed letter is never lost without a trace; bytes that are
+// not UTF-8 stand for no key.
 Step utf8_step(const uint8_t* p, size_t n) {
-  uint8_t lead = p[0];
-  size_t need;
-  char32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) need = 2, cp = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF) need = 3, cp = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4) need = 4, cp = lead & 0x07;
-  else return dropped(1);
-  for (size_t i = 1; i < need; ++i) {
-    if (i >= n) return need_more();
-    if ((p[i] & 0xC0) != 0x80) return dropped(i);  // keep the byte that broke it
-    cp = (cp << 6) | (p[i] & 0x3F);
+  char32_t cp = 0;
+  size_t len = 0;
+  switch (utf8_decode(p, n, cp, len)) {
+    case Utf8::incomplete:
+      return need_more();
+    case Utf8::invalid:
+      return dropped(len);  // keep the byte that broke it
+    case Utf8::ok:
+      break;
   }
   // A character is a character even where its glyph has a control code (U+2665 is byte 3,
   // typed text, not Ctrl+C).
   int b = cp437_from_unicode(cp);
-  if (cp < 0x80 || b < 0) return dropped(need);
-  return plain(need, static_cast<uint8_t>(b));
+  return plain(len, b < 0 ? uint8_t('?') : static_cast<uint8_t>(b));
 }
 
 struct Params {
@@ -398,6 +398,7 @@ void KeyDecoder::parse_buffer(bool timed_out) {
       s = timed_out_step(p, n);
     }
     if (s.kind == Kind::key) keys_.push(s.key);
+    if (s.kind == Kind::none) keys_.push(kKeylessEvent);  // still a keyboard event
     if (s.kind == Kind::brk) break_ = true;
     at += s.len;
   }
@@ -416,56 +417,6 @@ bool KeyDecoder::take_break() {
   bool b = break_;
   break_ = false;
   return b;
-}
-
-}  // namespace console
-
-namespace console {
-
-// Queues byte `b` as a key, with the line-end rules.
-void RedirectedKeyDecoder::push(uint8_t b) {
-  const bool lf_after_cr = b == 0x0A && after_cr_;
-  after_cr_ = b == 0x0D;
-  if (lf_after_cr) return;
-  if (b == 0x0A) b = 0x0D;
-  keys_.push(b == 0x00 ? KeyEvent{0, kScanCtrlAt} : KeyEvent{b, 0});
-}
-
-// Sends the bytes of an unfinished UTF-8 sequence as they are.
-void RedirectedKeyDecoder::flush_partial() {
-  for (size_t i = 0; i < partial_len_; ++i) push(partial_[i]);
-  partial_len_ = partial_need_ = 0;
-}
-
-void RedirectedKeyDecoder::feed(const uint8_t* bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t b = bytes[i];
-    if (partial_len_ > 0) {
-      if ((b & 0xC0) == 0x80) {
-        partial_[partial_len_++] = b;
-        if (partial_len_ < partial_need_) continue;
-        Step s = utf8_step(partial_, partial_len_);
-        partial_len_ = partial_need_ = 0;
-        if (s.kind == Kind::key) keys_.push(s.key);
-        after_cr_ = false;
-        continue;
-      }
-      flush_partial();
-    }
-    if (b >= 0xC2 && b <= 0xF4) {
-      partial_[0] = b;
-      partial_len_ = 1;
-      partial_need_ = b <= 0xDF ? 2 : b <= 0xEF ? 3 : 4;
-      continue;
-    }
-    push(b);
-  }
-}
-
-void RedirectedKeyDecoder::end() { flush_partial(); }
-
-bool RedirectedKeyDecoder::next(KeyEvent& key) {
-  return keys_.take(key);
 }
 
 }  // namespace console

@@ -5,7 +5,9 @@
 // Understands what xterm, VTE, rxvt, the Linux console, tmux and screen send: CSI and SS3
 // cursor keys, the CSI-tilde editing and function keys, the Linux console's ESC [ [ A-E,
 // xterm modifier parameters, rxvt's ^ $ @ finals, Alt as an ESC prefix, and UTF-8 text,
-// which maps back to code page 437.
+// which maps back to code page 437 ('?' for a character the code page lacks). Whatever it
+// cannot read as a key (an unknown sequence, bytes that are not UTF-8) still comes out, as
+// a keyless event: the keyboard was used.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +30,12 @@ int64_t escape_timeout_from_env();
 // Keys decoded and not yet taken, in order; shared by both decoders.
 class DecodedKeys {
  public:
-  void push(const KeyEvent& key) { keys_.push_back(key); }
+  void push(const KeyEvent& key) {
+    // All taken: start the storage again, or a reader that takes one key and refills the
+    // queue at once would grow it for as long as the input runs.
+    if (next_ >= keys_.size()) keys_.clear(), next_ = 0;
+    keys_.push_back(key);
+  }
   // Takes the next key; false when none is waiting (the storage is then reused).
   bool take(KeyEvent& key) {
     if (next_ >= keys_.size()) {
@@ -55,7 +62,7 @@ class KeyDecoder {
   void feed(const uint8_t* bytes, size_t n, int64_t now_us);
   // Called after the caller has looked at its input at `now_us` and found nothing more:
   // resolves a pending prefix whose timeout has passed (ESC alone is Esc, ESC [ is Alt+[,
-  // anything longer is dropped).
+  // anything longer is a keyless event).
   void tick(int64_t now_us);
   // Takes the next decoded key; false when none is waiting.
   bool next(KeyEvent& key);
@@ -72,35 +79,6 @@ class KeyDecoder {
   std::vector<uint8_t> pending_;
   DecodedKeys keys_;
   bool break_ = false;
-};
-
-}  // namespace console
-
-namespace console {
-
-// Redirected standard input as DOS read it: every byte is a key, with no escape sequences
-// (ESC is the Esc key). LF is Enter (13), and CR LF is one Enter, so Unix and DOS text
-// files both read as lines. UTF-8 characters map back to code page 437 (dropped when it has
-// none); other bytes from 0x80 up are taken as code page 437 already, as a DOS file has them.
-class RedirectedKeyDecoder {
- public:
-  // Takes the next bytes of the input.
-  void feed(const uint8_t* bytes, size_t n);
-  // The input has ended: an incomplete UTF-8 sequence goes out as its bytes.
-  void end();
-  // Takes the next key; false when none is waiting.
-  bool next(KeyEvent& key);
-  // True when a key is waiting.
-  bool has_key() const { return keys_.waiting(); }
-
- private:
-  void push(uint8_t b);
-  void flush_partial();
-
-  DecodedKeys keys_;
-  uint8_t partial_[4] = {};
-  size_t partial_len_ = 0, partial_need_ = 0;
-  bool after_cr_ = false;
 };
 
 }  // namespace console

@@ -29,7 +29,9 @@ void key_queue_push(const KeyEvent& e) {
   ++q.count;
 }
 
-void default_key_handler(const KeyEvent& e) { key_queue_push(e); }
+void default_key_handler(const KeyEvent& e) {
+  if (!is_keyless(e)) key_queue_push(e);
+}
 
 bool kbhit() {
   service(true);

@@ -19,6 +19,9 @@ void erase_last_echo() {
 
 std::string read_line(size_t max) {
   std::string line;
+  // A key wait that took the 0 of an extended key left its scan code behind; it was never
+  // typed for this line (Up would come out as 'H').
+  state().queue.has_pending_scan = false;
   for (;;) {
     KeyCode c;
     if (!next_key(c)) return line.substr(0, max);  // nothing more comes: no Enter

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "key_decoder.h"
+#include "redirected_key_decoder.h"
 #include "presenter.h"
 #include "vga_palette.h"
 

@@ -4,7 +4,9 @@
 // pending prefix always resolves once its timeout has passed, and the decoder holds no more
 // memory however long the input runs (the whole input is fed a dozen times over, and from
 // the third time on the heap it holds must not grow).
-// The redirected-input decoder gets the same bytes: well-formed keys, no more than bytes.
+// A keyless event (bytes that stand for no key) is neither plain nor extended. The
+// redirected-input decoder gets the same bytes: a key for every event, no more than bytes,
+// and bounded memory when its keys are taken one at a time as the backends take them.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "fuzz_check.h"
 #include "heap_gauge.h"
 #include "key_decoder.h"
+#include "redirected_key_decoder.h"
 
 namespace {
 
@@ -20,10 +23,15 @@ constexpr size_t kMaxChunks = 32;
 constexpr int kRepeats = 12;
 constexpr int kSteadyRound = 2;     // by then every buffer has the capacity it keeps
 constexpr size_t kHeapSlack = 64;   // what a bounded decoder may still add after that
+constexpr size_t kRedirectedRunBytes = 32 * 1024;
 constexpr int64_t kTimeout = console::kDefaultEscapeTimeoutUs;
 
 void check_key(const console::KeyEvent& k) {
-  FUZZ_CHECK((k.ascii != 0) != (k.scan != 0), "a key is plain or extended, never both or neither");
+  FUZZ_CHECK(k.ascii == 0 || k.scan == 0, "a key is plain or extended, never both");
+}
+
+void check_redirected_key(const console::KeyEvent& k) {
+  FUZZ_CHECK((k.ascii != 0) != (k.scan != 0), "redirected input gives a key for every event");
 }
 
 struct Chunk {
@@ -75,10 +83,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Chunk& c : chunks) {
     redirected.feed(c.bytes.data(), c.bytes.size());
     bytes += c.bytes.size();
-    while (redirected.next(key)) check_key(key), ++keys;
+    while (redirected.next(key)) check_redirected_key(key), ++keys;
   }
   redirected.end();
-  while (redirected.next(key)) check_key(key), ++keys;
+  while (redirected.next(key)) check_redirected_key(key), ++keys;
   FUZZ_CHECK(keys <= bytes, "no more keys than bytes");
+
+  // As the backends read redirected input: keys taken while one waits, the next chunk fed
+  // only when none is left. However long the input runs (it is fed again and again, 32 KiB
+  // in all), the decoder holds no more than a piece of a line and the keys of one feed.
+  if (bytes > 0) {
+    console::RedirectedKeyDecoder one_by_one;
+    size_t largest = 0;
+    for (const Chunk& c : chunks) largest = std::max(largest, c.bytes.size());
+    // A line piece in a vector that may have doubled, and the keys of one feed (at most
+    // a piece and a chunk) likewise.
+    const size_t bound = 2 * console::kRedirectedChunk +
+                         2 * (console::kRedirectedChunk + largest) * sizeof(console::KeyEvent) +
+                         kHeapSlack;
+    const size_t start = fuzz::heap_live_bytes();
+    for (size_t fed = 0; fed < kRedirectedRunBytes;) {
+      for (const Chunk& c : chunks) {
+        while (one_by_one.has_key()) one_by_one.next(key), check_redirected_key(key);
+        one_by_one.feed(c.bytes.data(), c.bytes.size());
+        fed += c.bytes.size();
+      }
+    }
+    FUZZ_CHECK(fuzz::heap_live_bytes() <= start + bound, "the redirected decoder's buffers stay bounded");
+  }
   return 0;
 }

@@ -103,6 +103,17 @@ TEST_F(AmProjDir, CtrlBreakAtThePromptEndsWithExitCodeOne) {
   EXPECT_EQ(read_file("stdout.txt"), "M^C\n");
 }
 
+// An arrow key at the credits' key wait: its scan code (72, 'H' as a character) is not
+// taken by the command line after it, so "quit" is read as typed (the input goes on after
+// it, so only the command can end the program there).
+TEST_F(AmProjDir, AnArrowKeyAtTheCreditsWaitLeavesNothingForTheCommandLine) {
+  one_letter_screens();
+  KeyScript script;
+  script.text("credits\n").ext(scan::kUp).text("quit\ncredits\n");
+  EXPECT_EXIT(run_program(std::move(script), false), ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(read_file("stdout.txt"), "MC" + kCreditTabs + "MQ");
+}
+
 // On the console's screen the message is drawn and rings the bell; when the terminal is
 // put back it is said once more on standard output, so it stays readable.
 TEST_F(AmProjDir, AMissingMainScreenIsShownAndSaidAgainAfterTheEnd) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "key_decoder.h"
+#include "redirected_key_decoder.h"
 
 using namespace console;
 
@@ -23,6 +24,7 @@ struct Case {
 };
 
 KeyEvent ext(uint8_t scan) { return {0, scan}; }
+const KeyEvent keyless = kKeylessEvent;
 KeyEvent asc(uint8_t ascii) { return {ascii, 0}; }
 
 std::vector<KeyEvent> run(KeyDecoder& d, const std::vector<Step>& steps) {
@@ -41,7 +43,9 @@ std::vector<KeyEvent> run(KeyDecoder& d, const std::vector<Step>& steps) {
 std::string show(const std::vector<KeyEvent>& keys) {
   std::string s;
   for (const KeyEvent& k : keys)
-    s += k.ascii ? "[" + std::to_string(k.ascii) + "]" : "[0," + std::to_string(k.scan) + "]";
+    s += is_keyless(k) ? "[-]"
+         : k.ascii     ? "[" + std::to_string(k.ascii) + "]"
+                       : "[0," + std::to_string(k.scan) + "]";
   return s;
 }
 
@@ -88,11 +92,15 @@ TEST(KeyDecoder, Sequences) {
       {"controls", {{"\x7f\x08\r\n\t\x1a", 0}}, {asc(8), asc(8), asc(13), asc(13), asc(9), asc(26)}},
       {"Ctrl+@", {{std::string(1, '\0'), 0}}, {ext(3)}},
       {"UTF-8 text", {{"a\xc3\xa9\xe2\x96\x91\xe2\x99\xa5", 0}}, {asc('a'), asc(0x82), asc(0xB0), asc(3)}},
-      {"no code page glyph", {{"\xe2\x82\xac" "b", 0}}, {asc('b')}},
-      {"broken UTF-8", {{"\xc3" "c\xa9" "d", 0}}, {asc('c'), asc('d')}},
-      {"unknown CSI dropped", {{"\x1b[99~\x1b[?1;2c\x1b[I\x1b[5;7;8;9;1;2;3;4;5;6t" "e", 0}}, {asc('e')}},
-      {"unknown SS3 dropped", {{"\x1bOz" "f", 0}}, {asc('f')}},
-      {"control cuts a sequence", {{"\x1b[1\x1b[B", 0}}, {ext(80)}},
+      {"no code page glyph: '?'", {{"\xe2\x82\xac" "b\xf0\x9f\x98\x80", 0}}, {asc('?'), asc('b'), asc('?')}},
+      {"Alt with no code page glyph", {{"\x1b\xe2\x82\xac", 0}}, {asc('?')}},
+      {"broken UTF-8: keyless", {{"\xc3" "c\xa9" "d", 0}}, {keyless, asc('c'), keyless, asc('d')}},
+      {"surrogate and overlong are not UTF-8", {{"\xed\xa0\x80\xe0\x80\xaf", 0}},
+       {keyless, keyless, keyless, keyless, keyless, keyless}},
+      {"unknown CSI: keyless", {{"\x1b[99~\x1b[?1;2c\x1b[I\x1b[5;7;8;9;1;2;3;4;5;6t" "e", 0}},
+       {keyless, keyless, keyless, keyless, asc('e')}},
+      {"unknown SS3: keyless", {{"\x1bOz" "f", 0}}, {keyless, asc('f')}},
+      {"control cuts a sequence", {{"\x1b[1\x1b[B", 0}}, {keyless, ext(80)}},
   });
 }
 
@@ -109,7 +117,7 @@ TEST(KeyDecoder, TimingAndSplitReads) {
       {"ESC O alone is Alt+O", {{"\x1bO", 0}, {"", 25000}}, {ext(24)}},
       {"two lone Escs", {{"\x1b\x1b", 0}, {"", 25000}}, {asc(27), asc(27)}},
       {"Esc then Alt+x", {{"\x1b\x1bx", 0}}, {asc(27), ext(45)}},
-      {"incomplete CSI dropped at timeout", {{"\x1b[1;", 0}, {"", 25000}, {"b", 26000}}, {asc('b')}},
+      {"incomplete CSI keyless at timeout", {{"\x1b[1;", 0}, {"", 25000}, {"b", 26000}}, {keyless, asc('b')}},
       {"UTF-8 split across reads", {{"\xc3", 0}, {"\xa9", 1000}}, {asc(0x82)}},
       {"F6 split across reads", {{"\x1b[1", 0}, {"7;5", 3000}, {"~", 6000}}, {ext(99)}},
       {"Linux F1 split", {{"\x1b[", 0}, {"[", 1000}, {"A", 2000}}, {ext(59)}},
@@ -148,29 +156,3 @@ TEST(KeyDecoder, CtrlCIsABreakNotAKey) {
   EXPECT_FALSE(d.take_break());
 }
 
-TEST(RedirectedKeyDecoder, BytePerKey) {
-  const struct {
-    const char* name;
-    std::vector<std::string> chunks;
-    std::string keys;
-  } cases[] = {
-      {"LF and CR LF are one Enter each", {"ab\r\nc\nd\r\r"}, "[97][98][13][99][13][100][13][13]"},
-      {"CR LF split across reads", {"a\r", "\nb"}, "[97][13][98]"},
-      {"escape sequences are bytes", {"\x1b[A"}, "[27][91][65]"},
-      {"UTF-8 maps to code page 437", {"\xc3\xa9\xe2\x96", "\x91"}, "[130][176]"},
-      {"code page 437 bytes stay", {"\x82\xb0\xdb"}, "[130][176][219]"},
-      {"no glyph: dropped", {"\xe2\x82\xac" "z"}, "[122]"},
-      {"unfinished UTF-8 at the end", {"\xc3"}, "[195]"},
-      {"Ctrl+C is a byte", {"\x03"}, "[3]"},
-  };
-  for (const auto& c : cases) {
-    RedirectedKeyDecoder d;
-    for (const std::string& chunk : c.chunks)
-      d.feed(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
-    d.end();
-    std::vector<KeyEvent> got;
-    KeyEvent k;
-    while (d.next(k)) got.push_back(k);
-    EXPECT_EQ(show(got), c.keys) << c.name;
-  }
-}

@@ -9,6 +9,7 @@
 #include "backend.h"
 #include "conio.h"
 #include "headless_backend.h"
+#include "stream_backend.h"
 #include "screen_text.h"
 
 using namespace console;

@@ -9,6 +9,7 @@
 
 #include "backend.h"
 #include "headless_backend.h"
+#include "key_decoder.h"
 #include "screen_text.h"
 #include "viewer.h"
 
@@ -207,6 +208,37 @@ TEST_F(SaverTest, KeyPutsScreenAndCursorBackBeforeTheProgramGetsIt) {
     EXPECT_EQ(amview::idle_ticks, 0);
     amview::remove_saver_hooks();
   }
+}
+
+// Bytes the terminal sent that stand for no PC key (an unknown sequence, a byte that is not
+// UTF-8) are keyboard events all the same: they end the saver and start the count again,
+// and give the program nothing.
+TEST_F(SaverTest, AKeyboardEventWithoutAKeyEndsTheSaver) {
+  KeyDecoder decoder;
+  const std::string unmapped = "\x1b[99~\xff";
+  decoder.feed(reinterpret_cast<const uint8_t*>(unmapped.data()), unmapped.size(), 0);
+  std::vector<KeyEvent> events;
+  for (KeyEvent k; decoder.next(k);) events.push_back(k);
+  ASSERT_EQ(events.size(), 2u);
+  std::vector<Snapshot> snaps;
+  int32_t idle_after = -1;
+  KeyScript script;
+  script.at(after_tick_ms(1250));  // the image shows
+  for (const KeyEvent& e : events) {
+    ASSERT_TRUE(is_keyless(e));
+    script.keyless();
+  }
+  snap_after(script, snaps, 1260);
+  script.probe([&idle_after](const Screen&) { idle_after = amview::idle_ticks; });
+  script.at(after_tick_ms(1270)).key('q');
+  start(script);
+  EXPECT_EQ(getch(), 'q');  // nothing came before it
+  ASSERT_EQ(snaps.size(), 1u);
+  EXPECT_EQ(snaps[0].cells, pattern_);
+  EXPECT_FALSE(snaps[0].saved);
+  EXPECT_EQ(snaps[0].cursor_x, kPatternCursorX);
+  EXPECT_EQ(snaps[0].cursor_y, kPatternCursorY);
+  EXPECT_EQ(idle_after, 1260 - 1250);
 }
 
 TEST_F(SaverTest, EarlyKeyOnlyResetsTheCount) {

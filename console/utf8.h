@@ -1,0 +1,17 @@
+// Strict UTF-8: one character at a time, as the key decoders read it. Overlong forms,
+// surrogates and code points past U+10FFFF are not UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace console {
+
+enum class Utf8 { ok, incomplete, invalid };
+
+// Reads the character at p[0..n). ok: `cp` is it and `len` its length. incomplete: the
+// bytes so far begin a character but n ends it early. invalid: `len` bytes (at least one)
+// cannot begin a character; the byte after them may.
+Utf8 utf8_decode(const uint8_t* p, size_t n, char32_t& cp, size_t& len);
+
+}  // namespace console
