@@ -258,4 +258,40 @@ TEST(ViewerEndDeath, FirstStartWithoutConfigCreatesOneAndReadsItBack) {
   EXPECT_EQ(dir.read("CONFIG"), dir.path() + "\r\n*.ANS\r\n0\r\n" + kComments);
 }
 
+
+// The directory typed in the editor at the first start holds a character beyond ASCII:
+// CONFIG holds it as the host names it, and this start and the next reach the browser.
+TEST(ViewerEndDeath, TypedCafeIsStoredAsTheHostNamesItAndTheNextStartReachesTheBrowser) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir.path() + "/caf\xc3\xa9").c_str(), 0755), 0);
+  dir.write("caf\xc3\xa9/ONE.ANS", "one");
+  // 0x82: the é as the keyboard gives it, in code page 437.
+  KeyScript first = keys_to_the_browser_and_out(KeyScript().at(0).text("caf\x82\n\n\n"));
+  EXPECT_EXIT(start_viewer_in(dir.path(), "", first), testing::ExitedWithCode(0),
+              "^Thanks for using");
+  EXPECT_EQ(dir.read("CONFIG"), "caf\xc3\xa9\r\n*.ANS\r\n0\r\n" + std::string(kComments));
+  KeyScript second = KeyScript()
+                         .at(10'000).key(' ')
+                         .at(20'000).key(' ')
+                         .at(29'000).probe([](const console::Screen& s) {
+                           std::fprintf(stderr, "listed %s\n",
+                                        testing_support::row_text(s, 2, 3, 7).c_str());
+                         })
+                         .at(30'000).key(27);
+  EXPECT_EXIT(start_viewer_in(dir.path(), "", second), testing::ExitedWithCode(0),
+              "^listed ONE\\.ANS\nThanks for using");
+}
+
+// A CONFIG found as "config" is rewritten as that file, not beside it.
+TEST(WriteConfig, ConfigFoundUnderAnotherCaseIsRewrittenInPlaceOfIt) {
+  TempDir dir;
+  dir.write("config", "old\r\n*.ANS\r\n0\r\n");
+  in_directory(dir.path(), [] {
+    amview::viewer_config = amview::ViewerConfig{"/new", "*.ANS", 2};
+    amview::write_config();
+  });
+  EXPECT_EQ(dir.read("config"), std::string("/new\r\n*.ANS\r\n2\r\n") + kComments);
+  struct stat st;
+  EXPECT_NE(stat((dir.path() + "/CONFIG").c_str(), &st), 0) << "no second file beside it";
+}
 }  // namespace
