@@ -15,6 +15,7 @@
 
 #include "backend.h"
 #include "headless_backend.h"
+#include "read_only_folder.h"
 #include "screen_text.h"
 #include "viewer.h"
 
@@ -280,6 +281,22 @@ TEST(ViewerEndDeath, TypedCafeIsStoredAsTheHostNamesItAndTheNextStartReachesTheB
                          .at(30'000).key(27);
   EXPECT_EXIT(start_viewer_in(dir.path(), "", second), testing::ExitedWithCode(0),
               "^listed ONE\\.ANS\nThanks for using");
+}
+
+// A start directory that takes no new file: the writable CONFIG in it is rewritten in place
+// instead of the save ending with error 5.
+TEST(WriteConfig, WritableConfigInAReadOnlyFolderIsRewrittenInPlace) {
+  TempDir dir;
+  dir.write("CONFIG", "old\r\n*.ANS\r\n0\r\n");
+  int status = testing_support::run_in_read_only_folder(dir.path(), {"CONFIG"}, [] {
+    dup2(2, 1);
+    console::console_open_headless();
+    amview::viewer_config = amview::ViewerConfig{"/new", "*.TXT", 4};
+    amview::write_config();  // error_end would exit with the error number
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dir.read("CONFIG"), std::string("/new\r\n*.TXT\r\n4\r\n") + kComments);
 }
 
 // A CONFIG found as "config" is rewritten as that file, not beside it.
