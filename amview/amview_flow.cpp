@@ -55,6 +55,12 @@ std::string place(const char* operation, const std::string& name) {
   return std::string(operation) + " \"" + name + "\"";
 }
 
+// The whole path of CONFIG in the start directory, for the advice after a report.
+std::string config_path() {
+  const std::string& dir = start_directory;
+  return dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + config_host_name();
+}
+
 // Ends the program when the last read of CONFIG failed.
 void check_config_read(dosfs::TextReader& file) {
   dosfs::DosError e = dosfs::text_error(file);
@@ -104,8 +110,7 @@ void load_settings() {
   if (e != dosfs::kOk)
     end_with_report(e, place("change directory", viewer_config.directory),
                     kLockedOutAdvice +
-                        dosfs::host_text_escaped("\"" + start_directory + "/" +
-                                                 config_host_name() + "\"") +
+                        dosfs::host_text_escaped("\"" + config_path() + "\"") +
                         kLockedOutAdviceEnd);
 }
 
