@@ -16,9 +16,6 @@ namespace {
 
 constexpr char kConfigName[] = "CONFIG";   // the reader's and the writer's name alike
 constexpr char kDefaultMask[] = "*.ANS";
-// Line 1 of CONFIG is taken whole: a directory is never cut (a cut path names another
-// directory or none). Only a line longer than any path the system can use is cut.
-constexpr size_t kMaxConfigDirectory = 4096;
 constexpr int kNoMemoryError = 203;
 constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7;
 
@@ -26,37 +23,42 @@ constexpr char kTitleLine[] = "The AM Ansi Viewer v1.0\r\n";
 constexpr char kCreditLine[] = "Another ZUK production\r\n";
 constexpr char kNoConfigLine[] = "Config File Not Found.  Creating New One...\r\n";
 constexpr char kBanner[] = "Thanks for using an AM program by ZUK!";
+// After the report when the saved directory locks the user out at every start.
+constexpr char kLockedOutAdvice[] =
+    "The directory in CONFIG cannot be entered: edit line 1 of ";
+constexpr char kLockedOutAdviceEnd[] = ", or delete that file to run the set-up again.\r\n";
 
 uint8_t* file_list = nullptr;  // the one FileList block, from start-up to exit_viewer
 int16_t file_count = 0;
 int16_t selection = 1;
 
-// A name as it may appear in a report: control characters (C0, DEL and the C1 range as
-// UTF-8) shown as \xNN, so no byte of a file name ever acts on the terminal.
-std::string printable(const std::string& text) {
-  std::string out;
-  char hex[16];
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    bool c1 = c == 0xC2 && i + 1 < text.size() &&
-              static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-              static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (c < 0x20 || c == 0x7F) {
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else if (c1) {
-      std::snprintf(hex, sizeof hex, "\\xC2\\x%02X", static_cast<unsigned char>(text[++i]));
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+// "Runtime error NNN at PLACE." and, when given, a line of advice, after the terminal is
+// restored; exit code n. Every byte of the place that is not printable UTF-8 is shown as
+// \xNN, so nothing from a name or a setting ever acts on the terminal.
+[[noreturn]] void end_with_report(int n, const std::string& where, const std::string& advice) {
+  if (saver_hooks_installed()) remove_saver_hooks();
+  char number[16];
+  std::snprintf(number, sizeof number, "%03d", n);
+  console::console_end(n, std::string("Runtime error ") + number + " at " +
+                              dosfs::host_text_escaped(where) + ".\r\n" + advice);
+}
+
+// The name CONFIG has in the current directory: the file the reader finds (one found as
+// "config" is that file), or CONFIG for a new one.
+std::string config_host_name() {
+  std::string host;
+  return dosfs::resolve_name(kConfigName, host) == dosfs::kOk ? host : kConfigName;
 }
 
 // The place of a failure on a named file or directory: `operation "name"`.
 std::string place(const char* operation, const std::string& name) {
   return std::string(operation) + " \"" + name + "\"";
+}
+
+// The whole path of CONFIG in the start directory, for the advice after a report.
+std::string config_path() {
+  const std::string& dir = start_directory;
+  return dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + config_host_name();
 }
 
 // Ends the program when the last read of CONFIG failed.
@@ -65,11 +67,11 @@ void check_config_read(dosfs::TextReader& file) {
   if (e != dosfs::kOk) error_end(e, place("read file", kConfigName));
 }
 
-// One setting line: its characters before the line end, at most `max`; the rest of the
-// line and its line end are skipped.
+// One setting line: its characters before the line end (CR LF, CR or LF), at most `max`;
+// the rest of the line and its line end are skipped.
 std::string read_setting_line(dosfs::TextReader& file, size_t max) {
-  std::string value = dosfs::text_read_string(file, max);
-  dosfs::text_skip_line(file);
+  std::string value = dosfs::text_read_setting(file, max);
+  dosfs::text_skip_setting_line(file);
   check_config_read(file);
   return value;
 }
@@ -101,8 +103,15 @@ void load_settings() {
   e = dosfs::text_open(file, kConfigName);
   if (e != dosfs::kOk) error_end(e, place("open file", kConfigName));
   read_config(file);
-  change_directory_or_end(viewer_config.directory);
   dosfs::text_close(file);
+  // A directory that cannot be entered ends every start here, before the editor could be
+  // reached: the report says how to get going again.
+  e = dosfs::change_directory(viewer_config.directory);
+  if (e != dosfs::kOk)
+    end_with_report(e, place("change directory", viewer_config.directory),
+                    kLockedOutAdvice +
+                        dosfs::host_text_escaped("\"" + config_path() + "\"") +
+                        kLockedOutAdviceEnd);
 }
 
 // Steps 9-11: the saver goes on, then presents, a key, the title with its marquee, wipe.
@@ -132,7 +141,7 @@ void view_selection() {
   if (selection > file_count) return;
   console::gotoxy(1, 1);
   render_file(entry_name(file_list, selection), static_cast<uint16_t>(viewer_config.speed),
-              kViewMode);
+              kViewMode, entry_host_path(selection));
   console::textcolor(kBlue);
   console::textbackground(kLightGrey);
 }
@@ -179,18 +188,14 @@ void exit_viewer() {
 
 // "Runtime error NNN at PLACE." after the terminal is restored, exit code n. The saver's
 // hooks come off first; open files are closed by the end of the process.
-void error_end(int n, const std::string& where) {
-  if (saver_hooks_installed()) remove_saver_hooks();
-  char number[16];
-  std::snprintf(number, sizeof number, "%03d", n);
-  console::console_end(n, std::string("Runtime error ") + number + " at " + printable(where) +
-                              ".\r\n");
-}
+void error_end(int n, const std::string& where) { end_with_report(n, where, std::string()); }
 
 // The three settings from the start of the opened CONFIG: line 1 whole, line 2 cut to 12,
 // then the next number on any later line (none: 0; not a number: error 106). Only its low
-// 16 bits are kept. Nothing after the number is read.
+// 16 bits are kept. Nothing after the number is read. A byte order mark at the start is
+// skipped; CR LF, CR and LF all end a line. Line 1 is a host path, held as its bytes.
 void read_config(dosfs::TextReader& file) {
+  dosfs::text_skip_bom(file);
   viewer_config.directory = read_setting_line(file, kMaxConfigDirectory);
   viewer_config.mask = read_setting_line(file, kMaxMask);
   int32_t value = 0;
@@ -202,14 +207,22 @@ void read_config(dosfs::TextReader& file) {
   dosfs::text_skip_line(file);
 }
 
-// The seven lines of CONFIG with CR LF, the values as they are held, written atomically.
+// The seven lines of CONFIG with CR LF, the values as they are held, written atomically
+// over the file the reader finds (CONFIG, or the same file found as "config").
 void write_config() {
   std::string text = viewer_config.directory + "\n" + viewer_config.mask + "\n" +
                      std::to_string(viewer_config.speed) + "\n" + "\n" +
                      ";Line 1 - Directory to search for files\n" + ";Line 2 - File Mask\n" +
                      ";Line 3 - Delay Speed [0-10] (0 Being Fastest)\n";
-  dosfs::DosError e = dosfs::write_text_file(kConfigName, text);
+  dosfs::DosError e = dosfs::write_text_file(config_host_name(), text);
   if (e != dosfs::kOk) error_end(e, place("write file", kConfigName));
+}
+
+bool setting_storable(const std::string& value, size_t max) {
+  if (value.size() > max) return false;
+  for (char c : value)
+    if (c == dosfs::kCR || c == dosfs::kLF || c == dosfs::kCtrlZ) return false;
+  return true;
 }
 
 // Makes `dir` current (a drive form is error 15, a missing path 3); empty: no change.

@@ -10,11 +10,16 @@
 // key and after the help screen. The screen saver may change the current attribute while
 // browse waits for a key, so every write sets its colours first.
 #include <cstring>
+#include <vector>
 
 #include "viewer.h"
 
 namespace amview {
 namespace {
+
+// Beside the FileList block (the DOS record, which holds only the names as listed): the
+// host name each entry of the last scan was found as.
+std::vector<std::string> listed_host_names;
 
 // Page geometry.
 constexpr int kPageEntries = 100;
@@ -251,6 +256,7 @@ int page_count(int count) {
 void scan_files(const std::string& mask, uint8_t* list, int16_t& count) {
   hide_cursor();
   count = 0;
+  listed_host_names.clear();
   draw_browser_background();
   char mask_text[kMaxMask + 1] = {};
   std::memcpy(mask_text, mask.data(), mask.size() < kMaxMask ? mask.size() : kMaxMask);
@@ -268,6 +274,7 @@ void scan_files(const std::string& mask, uint8_t* list, int16_t& count) {
       ++length;
     }
     entry[0] = length;
+    listed_host_names.push_back(found.host_name);
     ++count;
     if (count == kMaxEntries) break;  // the list is full: the search ends here
     result = dosfs::find_next(search, found);
@@ -279,6 +286,12 @@ std::string entry_name(const uint8_t* list, int index) {
   const uint8_t* entry = list + static_cast<size_t>(index - 1) * kEntryBytes;
   size_t length = entry[0] <= kMaxFileName ? entry[0] : kMaxFileName;
   return std::string(reinterpret_cast<const char*>(entry + 1), length);
+}
+
+std::string entry_host_path(int index) {
+  if (index < 1 || static_cast<size_t>(index) > listed_host_names.size()) return std::string();
+  // A path, so that opening it never looks the name up again as an alias.
+  return "./" + listed_host_names[static_cast<size_t>(index - 1)];
 }
 
 void paint_page(const uint8_t* list, int first, int last, int page) {

@@ -18,11 +18,20 @@ constexpr int kCurrentSpeedColumn = 40, kCurrentSpeedRow = 12;
 constexpr int kInputColumn = 39;
 constexpr int kDirInputRow = 9, kMaskInputRow = 11, kSpeedInputRow = 13;
 constexpr int kQuestionColumn = 30, kQuestionRow = 20;
+constexpr int kNoticeColumn = 1, kNoticeRow = 16;  // below the box, above the question
 constexpr size_t kSpeedLineMax = 255;  // read_line gives at most 126 of them anyway
 constexpr int kMaxSpeed = 10;
 constexpr int kLastShownColumn = 79;   // a shown value stops before column 80: no wrap
 constexpr char kShortenedMark[] = "...";  // code page 437 has no ellipsis glyph
 constexpr int kMagenta = 5, kWhite = 15, kBlue = 1, kBlack = 0, kLightRed = 12;
+// A directory CONFIG cannot hold as it is (a line end in it, or longer than the reader
+// takes) is never written: it would read back as another directory or another setting.
+constexpr char kStartDirectoryNotice[] =
+    "CONFIG cannot hold this path; an empty line stands for the start directory.";
+constexpr char kRefusedNotice[] =
+    "CONFIG cannot hold this path (a line end, or too long); the old one is kept.";
+static_assert(sizeof kStartDirectoryNotice - 1 <= 80 && sizeof kRefusedNotice - 1 <= 80,
+              "a notice fits on its row");
 
 // Writes `text` at (x, y); a value longer than the room up to column 79 is shown by its
 // end behind "...", so it never wraps into the rows of the box below.
@@ -53,24 +62,52 @@ int parse_speed(const std::string& line) {
   return -1;
 }
 
+// The directory as the screen shows it: a host path's characters as their code page 437
+// glyphs ("café", not its UTF-8 bytes), and what is not UTF-8 escaped byte for byte.
+std::string shown_directory(const std::string& host_path) {
+  return dosfs::host_text_shown_cp437(host_path);
+}
+
+// A line below the box, light red on black, in the colours the input had before.
+void show_notice(const char* text) {
+  console::TextAttribute input = console::text_attribute();
+  console::textcolor(kLightRed);
+  console::textbackground(kBlack);
+  console::gotoxy(kNoticeColumn, kNoticeRow);
+  console::cputs(text);
+  console::set_text_attribute(input);
+}
+
 // Shows the values the editor was entered with, magenta on black.
 void show_current_values() {
   console::textbackground(kBlack);
   console::textcolor(kMagenta);
-  write_fitted(kCurrentDirColumn, kCurrentDirRow, viewer_config.directory);
+  write_fitted(kCurrentDirColumn, kCurrentDirRow, shown_directory(viewer_config.directory));
   write_fitted(kCurrentMaskColumn, kCurrentMaskRow, viewer_config.mask);
   write_fitted(kCurrentSpeedColumn, kCurrentSpeedRow, speed_text(viewer_config.speed));
 }
 
 // The directory input: an empty line keeps the setting and shows it in the field. The
-// setting holds a whole path (the longest line read_line gives); it is never cut.
+// setting holds a whole path (the longest line read_line gives); it is never cut. The
+// typed code page 437 characters are stored as the host's UTF-8 ("café" as the host
+// names it). A directory CONFIG cannot hold is refused with a notice; the start directory
+// itself (the default at first start) is then held as the empty line that stands for it.
 void edit_directory() {
   console::gotoxy(kInputColumn, kDirInputRow);
   std::string line = console::read_line(kMaxDirectory);
+  std::string previous = viewer_config.directory;
   if (line.empty())
-    write_fitted(kInputColumn, kDirInputRow, viewer_config.directory);
+    write_fitted(kInputColumn, kDirInputRow, shown_directory(viewer_config.directory));
   else
-    viewer_config.directory = line;
+    viewer_config.directory = dosfs::host_text_from_cp437(line);
+  if (setting_storable(viewer_config.directory, kMaxConfigDirectory)) return;
+  if (viewer_config.directory == start_directory) {
+    viewer_config.directory.clear();
+    show_notice(kStartDirectoryNotice);
+    return;
+  }
+  viewer_config.directory = setting_storable(previous, kMaxConfigDirectory) ? previous : "";
+  show_notice(kRefusedNotice);
 }
 
 // The file mask input: an empty line keeps it; a longer line is cut to 12 characters.

@@ -14,6 +14,11 @@ RenderObserver render_observer;
 namespace {
 
 constexpr int kLightGrey = 7, kBlack = 0;
+// Above this speed (a hand-written CONFIG may hold up to 65535 ms a character) the wait
+// before a character is taken in slices of this many ms, with the key check after each:
+// Escape then ends the drawing within a slice instead of a minute. At the speeds the
+// editor gives (0-10) the wait is the one delay it always was.
+constexpr uint16_t kEscapeWatchSliceMs = 50;
 
 // Ends the program when the file's last read failed. A failed read shows as the end of the
 // data (every look gives -1 from then on), so this is asked only at a line end.
@@ -40,6 +45,24 @@ bool escape_pressed() {
   return console::getch() == kEscapeChar;
 }
 
+// The wait before a character. A slow one runs in slices that add up to the same deadline
+// (the console chains delays) and ends early when a key waits: the key stays queued for
+// the check before the next character, so an Escape pressed during the wait ends the
+// drawing within a slice, as if it had been pressed between the two characters.
+void wait_before_char(uint16_t speed) {
+  if (speed == 0) return;  // delay(0) would change nothing
+  if (speed <= kEscapeWatchSliceMs) {
+    console::delay(speed);
+    return;
+  }
+  for (unsigned left = speed; left > 0;) {
+    unsigned slice = left < kEscapeWatchSliceMs ? left : kEscapeWatchSliceMs;
+    console::delay(slice);
+    left -= slice;
+    if (left > 0 && console::kbhit()) return;
+  }
+}
+
 // One character of the file: an ESC starts a sequence; anything else waits `speed` ms and
 // is written. At a line end the read gives nothing, and the delay still takes place.
 void draw_next(RendererState& r, uint16_t speed) {
@@ -49,7 +72,7 @@ void draw_next(RendererState& r, uint16_t speed) {
     interpret_escape(r);
     return;
   }
-  if (speed > 0) console::delay(speed);  // delay(0) would change nothing
+  wait_before_char(speed);
   if (got) write_char(c);
 }
 
@@ -99,11 +122,12 @@ void write_char(int c) {
 // Draws the file `name` of the current directory in text mode `mode`, `speed` ms before
 // each character; returns after the marquee, or at once on Escape with the picture left
 // as it stands (no line end, no marquee, mode and attribute as the file left them).
-void render_file(const std::string& name, uint16_t speed, int mode) {
+void render_file(const std::string& name, uint16_t speed, int mode,
+                 const std::string& host_path) {
   console::textmode(mode);
   RendererState r;
   r.name = name;
-  dosfs::DosError e = dosfs::text_open(r.file, name);
+  dosfs::DosError e = dosfs::text_open(r.file, host_path.empty() ? name : host_path);
   if (e != dosfs::kOk) error_end(e, "open file \"" + name + "\"");
   for (;;) {
     if (escape_pressed()) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "conio.h"
 #include "dosfs.h"
@@ -20,6 +21,10 @@ constexpr size_t kMaxMask = 12;       // characters of the file mask setting
 constexpr size_t kMaxFileName = 12;   // characters of an 8.3 file name
 constexpr size_t kMaxDirectory = 126; // the longest line read_line gives; a path is kept whole
 constexpr int kViewMode = 3;          // the text mode every file is viewed in
+// The longest directory CONFIG holds: read_config reads no more of line 1, and the editor
+// stores no longer one, so what is written reads back the same. A directory is never cut
+// below this (a cut path names another directory or none).
+constexpr size_t kMaxConfigDirectory = 4096;
 
 struct ViewerConfig {
   std::string directory;  // searched for art; made current after CONFIG is read
@@ -43,12 +48,19 @@ extern std::string start_directory;    // where the viewer started and CONFIG li
 void read_config(dosfs::TextReader& file);
 // Writes CONFIG in the current directory, atomically (error_end on failure).
 void write_config();
+// True when `value` reads back from CONFIG as it is: no line end (CR, LF) or Ctrl-Z in
+// it, and at most `max` bytes.
+bool setting_storable(const std::string& value, size_t max);
 // Makes `dir` current, or ends through error_end. An empty `dir` changes nothing.
 void change_directory_or_end(const std::string& dir);
 
 // ---- Renderer (renderer.cpp) -----------------------------------------------------------
 
-void render_file(const std::string& name, uint16_t speed, int mode);
+// Draws the file `name` (as listed, and as reports name it), `speed` ms before each
+// character. `host_path`: the host file to open, the one `name` was listed for; empty:
+// `name` is looked up in the current directory as DOS would.
+void render_file(const std::string& name, uint16_t speed, int mode,
+                 const std::string& host_path = std::string());
 void key_wait_marquee();
 void apply_sgr_colours(int16_t attribute, int16_t foreground, int16_t background);
 
@@ -87,6 +99,11 @@ void paint_page(const uint8_t* list, int first, int last, int page);
 void show_page_indicator(int page, int pages);
 // The name of entry `index` (from 1).
 std::string entry_name(const uint8_t* list, int index);
+// The host file entry `index` (from 1) of the last scan was found as, as a path from the
+// scanned directory ("./LONGNAME.ANS" for "LONGNA~1.ANS"): kept beside the FileList block,
+// so an alias opens the file it was listed for even when the folder has changed since.
+// Empty for an index the last scan did not list.
+std::string entry_host_path(int index);
 
 // ---- Configuration editor (config_editor.cpp) -------------------------------------------
 

@@ -208,6 +208,23 @@ DosError text_read_number(TextReader& r, int32_t& value, bool& found);
 // digits or "$" and hex digits, wrapping at 32 bits. False (out 0) unless wholly a number.
 bool parse_dos_integer(const char* s, size_t n, int32_t& out);
 
+// ---- Settings text as people edit it -----------------------------------------------------
+// A line end here is CR LF, CR alone or LF alone (a file saved by a Unix editor has LF),
+// and a UTF-8 byte order mark at the very start is not text. A DOS file with CR LF reads
+// as with the reads above.
+
+// Skips a UTF-8 byte order mark (EF BB BF) when the file starts with one.
+void text_skip_bom(TextReader& r);
+// True when the next byte is CR, LF or Ctrl-Z, or no data is left.
+inline bool text_at_any_line_end(TextReader& r) {
+  int c = text_peek(r);
+  return c < 0 || c == kCR || c == kLF || c == kCtrlZ;
+}
+// The characters before the line end (CR, LF or Ctrl-Z), at most `max`.
+std::string text_read_setting(TextReader& r, size_t max);
+// Skips the rest of the line and its line end: CR LF, CR or LF.
+void text_skip_setting_line(TextReader& r);
+
 // C-runtime text read (fgets in text mode): up to and including an LF, at most size - 1
 // bytes, every CR dropped, the first Ctrl-Z ends the file. NUL-terminated; returns the
 // number of bytes stored, 0 at the end.
@@ -217,11 +234,17 @@ size_t text_read_c_line(TextReader& r, char* buf, size_t size);
 
 // A file being written under a temporary name beside its target, put in its place by
 // atomic_commit: a crash leaves the old file or the new one, never a torn one.
+// When the folder cannot take the temporary (no write permission on it) but the file
+// itself may be written, the file is rewritten in place instead: the data is held until
+// commit, which truncates, writes and fsyncs it. That gives up atomicity: a crash or a
+// full disk during the commit can leave the file torn or empty.
 struct AtomicFile {
   int fd = -1;
   std::string target;     // the host path that commit replaces
   std::string temp_path;  // the temporary file while it exists
   DosError error = kOk;   // the first write failure, kept for commit
+  bool in_place = false;  // fd is the target itself; the data waits in `held`
+  std::string held;
   AtomicFile() = default;
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
@@ -244,5 +267,19 @@ DosError atomic_commit(AtomicFile& f);
 void atomic_abort(AtomicFile& f);
 // Writes `text` to `name` atomically, every "\n" stored as CR LF.
 DosError write_text_file(const std::string& name, const std::string& text);
+
+// ---- Host names as text ----------------------------------------------------------------
+// Host names and paths are the host's bytes, UTF-8; the screen holds code page 437.
+
+// Typed code page 437 text as the host's UTF-8: each byte from 0x7F on becomes its glyph's
+// character (0x82 is "é"); ASCII stays as it is.
+std::string host_text_from_cp437(const std::string& cp437);
+// A host name as code page 437 bytes to show on the screen: each UTF-8 character as its
+// glyph ('?' when code page 437 has none), a control character or a byte that is not
+// UTF-8 as the text \xNN, so the name is shown byte for byte and nothing in it acts.
+std::string host_text_shown_cp437(const std::string& host);
+// A host name for a report on the terminal: printable UTF-8 as it is, every other byte
+// (C0 and C1 controls, DEL, bytes of no valid UTF-8 sequence) as the text \xNN.
+std::string host_text_escaped(const std::string& host);
 
 }  // namespace dosfs

@@ -86,6 +86,32 @@ void text_skip_line(TextReader& r) {
   text_skip_line_end(r);
 }
 
+void text_skip_bom(TextReader& r) {
+  static const unsigned char kBom[] = {0xEF, 0xBB, 0xBF};
+  if (text_peek(r) != kBom[0]) return;
+  // The first block holds the whole mark unless the file is shorter than it.
+  if (r.pos != 0 || r.len < sizeof kBom) return;
+  for (size_t i = 0; i < sizeof kBom; ++i)
+    if (r.buffer[i] != kBom[i]) return;
+  r.pos = sizeof kBom;
+}
+
+std::string text_read_setting(TextReader& r, size_t max) {
+  std::string out;
+  while (out.size() < max && !text_at_any_line_end(r)) out += static_cast<char>(text_get(r));
+  return out;
+}
+
+void text_skip_setting_line(TextReader& r) {
+  while (!text_at_any_line_end(r)) text_get(r);
+  int c = text_peek(r);
+  if (c == kLF) {
+    ++r.pos;
+    return;
+  }
+  text_skip_line_end(r);
+}
+
 DosError text_read_number(TextReader& r, int32_t& value, bool& found) {
   value = 0;
   found = false;

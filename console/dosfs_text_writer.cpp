@@ -78,6 +78,54 @@ void sync_directory(const std::string& dir) {
   close(fd);
 }
 
+// Writes all n bytes to fd; 0, or the errno of the failure (-1 for a write of nothing).
+int write_all(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t put = write(fd, data, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put < 0 ? errno : -1;
+    data += put;
+    n -= static_cast<size_t>(put);
+  }
+  return 0;
+}
+
+// The fallback for a folder that takes no new file: the existing, writable target is
+// opened to be rewritten in place at commit. False when it cannot be (then the failure to
+// create the temporary stands). Never through a link: `target` is a real path here.
+bool open_in_place(AtomicFile& f, const std::string& target) {
+  int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  f.fd = fd;
+  f.target = target;
+  f.temp_path.clear();
+  f.error = kOk;
+  f.in_place = true;
+  f.held.clear();
+  return true;
+}
+
+// Commit of an in-place rewrite: truncate, write, fsync, close.
+DosError commit_in_place(AtomicFile& f) {
+  DosError e = f.error;
+  if (e == kOk && ftruncate(f.fd, 0) != 0) e = dos_write_error_from_errno(errno);
+  if (e == kOk) {
+    int err = write_all(f.fd, f.held.data(), f.held.size());
+    if (err != 0) e = err < 0 ? kDiskWriteError : dos_write_error_from_errno(err);
+  }
+  if (e == kOk && fsync(f.fd) != 0) e = dos_write_error_from_errno(errno);
+  int fd = f.fd;
+  f.fd = -1;
+  if (close(fd) != 0 && e == kOk) e = dos_write_error_from_errno(errno);
+  atomic_abort(f);
+  return e;
+}
+
 std::string directory_of(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -112,8 +160,12 @@ DosError atomic_create(AtomicFile& f, const std::string& name, LinkPolicy links)
     // its owner where we may give it (as rewriting it in place would).
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return dos_error_for_path(errno, temp);
+      int err = errno;
+      if (err == EEXIST) continue;
+      // A read-only folder holding a writable file: rewrite the file itself, so the
+      // answers are not lost (see AtomicFile for what that gives up).
+      if ((err == EACCES || err == EPERM) && replacing && open_in_place(f, target)) return kOk;
+      return dos_error_for_path(err, temp);
     }
     if (replacing) {
       if (fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -133,21 +185,18 @@ DosError atomic_create(AtomicFile& f, const std::string& name, LinkPolicy links)
 DosError atomic_write(AtomicFile& f, const char* data, size_t n) {
   if (f.error != kOk) return f.error;
   if (f.fd < 0) return kInvalidHandle;
-  while (n > 0) {
-    ssize_t put = write(f.fd, data, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      f.error = put < 0 ? dos_write_error_from_errno(errno) : kDiskWriteError;
-      return f.error;
-    }
-    data += put;
-    n -= static_cast<size_t>(put);
+  if (f.in_place) {  // held until commit, so the old file stays whole until then
+    f.held.append(data, n);
+    return kOk;
   }
-  return kOk;
+  int err = write_all(f.fd, data, n);
+  if (err != 0) f.error = err < 0 ? kDiskWriteError : dos_write_error_from_errno(err);
+  return f.error;
 }
 
 DosError atomic_commit(AtomicFile& f) {
   if (f.fd < 0) return f.error != kOk ? f.error : kInvalidHandle;
+  if (f.in_place) return commit_in_place(f);
   DosError e = f.error;
   if (e == kOk && fsync(f.fd) != 0) e = dos_write_error_from_errno(errno);
   int fd = f.fd;
@@ -172,6 +221,9 @@ void atomic_abort(AtomicFile& f) {
   f.temp_path.clear();
   f.target.clear();
   f.error = kOk;
+  f.in_place = false;
+  f.held.clear();
+  f.held.shrink_to_fit();
 }
 
 DosError write_text_file(const std::string& name, const std::string& text) {

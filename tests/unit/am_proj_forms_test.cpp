@@ -11,6 +11,7 @@
 #include "backend.h"
 #include "conio.h"
 #include "headless_backend.h"
+#include "read_only_folder.h"
 #include "screen_text.h"
 
 using namespace console;
@@ -222,6 +223,22 @@ TEST_F(AmProjDir, AFileThatCannotBeCreatedIsReportedAndTheFormGoesOn) {
   EXPECT_TRUE(on_screen(kEnterName));
   EXPECT_EQ(row_text(console_screen(), 23, 28, 25), "-=\xF0THANKS FOR APPLYING\xF0=-");
   EXPECT_FALSE(on_screen(kRename1));
+}
+
+// A folder that takes no new file: the applicant's earlier file, writable, is rewritten in
+// place, so the answers are not lost.
+TEST_F(AmProjDir, AWritableFileInAReadOnlyFolderIsRewrittenInPlace) {
+  write_file("Johnn.app", "an earlier application, longer than nothing");
+  int status = testing_support::run_in_read_only_folder(dir_.string(), {"Johnn.app"}, [] {
+    std::vector<std::string> answers(18);
+    answers[0] = "Johnny Smith";
+    run_form(am_proj::distro, answers);
+    return on_screen("Error opening file.") ? 1 : 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(other_files(), std::vector<std::string>{"Johnn.app"});
+  EXPECT_EQ(read_file("Johnn.app").rfind("\r\n \t\tDISTRO APPLICATION\r\n", 0), 0u);
+  EXPECT_NE(read_file("Johnn.app").find("\r\nReal Name: Johnny Smith\r\n"), std::string::npos);
 }
 
 // ---- Where the questions stand -----------------------------------------------------------

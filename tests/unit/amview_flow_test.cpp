@@ -2,7 +2,9 @@
 // the runtime error reports and their exit codes), run on the headless console.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -13,6 +15,7 @@
 
 #include "backend.h"
 #include "headless_backend.h"
+#include "read_only_folder.h"
 #include "screen_text.h"
 #include "viewer.h"
 
@@ -82,6 +85,17 @@ const ConfigCase kConfigCases[] = {
     {"a file that ends after its second line", "D\r\nM\r\n", "D", "M", 0},
     {"a file that ends within its second line", "D\r\nM", "D", "M", 0},
     {"a Ctrl-Z ends the data", "D\r\n\x1aM\r\n5\r\n", "D", "", 0},
+    // As Unix editors save it, and as people write it by hand.
+    {"LF line ends", std::string("/art\n*.ANS\n5\n\n;Line 1 - x\n"), "/art", "*.ANS", 5},
+    {"CR line ends", "/art\r*.ANS\r5\r", "/art", "*.ANS", 5},
+    {"a UTF-8 byte order mark", "\xef\xbb\xbf/art\r\n*.ANS\r\n5\r\n", "/art", "*.ANS", 5},
+    {"a mark only at the very start", "\xef\xbb\xbf\xef\xbb\xbf/a\n*\n1\n", "\xef\xbb\xbf/a", "*", 1},
+    {"a UTF-8 directory is held as its bytes", "/home/ann/caf\xc3\xa9\n*.ANS\n0\n",
+     "/home/ann/caf\xc3\xa9", "*.ANS", 0},
+    {"a DOS directory in code page 437 is held as its bytes", "C:\\CAF\x90\r\n*.ANS\r\n0\r\n",
+     "C:\\CAF\x90", "*.ANS", 0},
+    {"an LF inside a CR LF line ends it", "/a\nb\r\n7\r\n", "/a", "b", 7},
+    {"an LF after CR LF is an empty line", "/a\r\n\n3\r\n", "/a", "", 3},
 };
 
 TEST(ReadConfig, ReadsTheThreeSettingsFromTheStartOfTheFile) {
@@ -141,28 +155,70 @@ struct EndCase {
   std::string config;
   int code;
   const char* report;  // a regular expression
+  bool locked_out;     // the saved directory cannot be entered: the advice line follows
 };
 
 const EndCase kEndCases[] = {
     {"a directory that does not exist", "/no/such/dir\r\n*.ANS\r\n0\r\n", 3,
-     "^Runtime error 003 at change directory \"/no/such/dir\"\\.\r\n$"},
+     "^Runtime error 003 at change directory \"/no/such/dir\"\\.\r\n", true},
     {"a directory with a drive letter", "C:\\ART\r\n*.ANS\r\n0\r\n", 15,
-     "^Runtime error 015 at change directory \"C:\\\\ART\"\\.\r\n$"},
+     "^Runtime error 015 at change directory \"C:\\\\ART\"\\.\r\n", true},
     {"control characters in the name are shown escaped", "/no/\x1b[31mred\r\n*.ANS\r\n0\r\n", 3,
-     "^Runtime error 003 at change directory \"/no/\\\\x1B\\[31mred\"\\.\r\n$"},
+     "^Runtime error 003 at change directory \"/no/\\\\x1B\\[31mred\"\\.\r\n", true},
+    {"8-bit C1 controls, C1 as UTF-8 and bytes of no UTF-8 sequence are escaped",
+     "/no/\x9b" "31m\x9d" "0;x\x07\xc2\x9b" "2J\xff\xe9t\xc3\xa9\r\n*.ANS\r\n0\r\n", 3,
+     "^Runtime error 003 at change directory "
+     "\"/no/\\\\x9B31m\\\\x9D0;x\\\\x07\\\\xC2\\\\x9B2J\\\\xFF\\\\xE9t\xc3\xa9\"\\.\r\n",
+     true},
     {"a speed that is not a number", ".\r\n*.ANS\r\nfast\r\n", 106,
-     "^Runtime error 106 at read the speed from file \"CONFIG\"\\.\r\n$"},
+     "^Runtime error 106 at read the speed from file \"CONFIG\"\\.\r\n", false},
+    {"an LF inside the directory: the next line is read as the speed",
+     "/a\nb\r\n*.ANS\r\n0\r\n", 106,
+     "^Runtime error 106 at read the speed from file \"CONFIG\"\\.\r\n", false},
     {"an empty speed line in the seven-line layout", std::string(".\r\n*.ANS\r\n\r\n") + kComments,
-     106, "^Runtime error 106 at read the speed from file \"CONFIG\"\\.\r\n$"},
+     106, "^Runtime error 106 at read the speed from file \"CONFIG\"\\.\r\n", false},
 };
+
+// The line after the report when the saved directory locks the user out.
+std::string locked_out_advice(const std::string& dir, const std::string& config_name) {
+  return "The directory in CONFIG cannot be entered: edit line 1 of \"" + dir + "/" +
+         config_name + "\", or delete that file to run the set-up again\\.\r\n";
+}
 
 TEST(ViewerEndDeath, BadSettingsEndAtStartUpWithTheErrorAndItsPlace) {
   for (const EndCase& c : kEndCases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
+    std::string report = c.report + (c.locked_out ? locked_out_advice(dir.path(), "CONFIG") : "");
     EXPECT_EXIT(start_viewer_in(dir.path(), c.config), testing::ExitedWithCode(c.code),
-                c.report);
+                report + "$");
   }
+}
+
+// What reaches the terminal from a report: no byte that is not printable UTF-8.
+TEST(ViewerEndDeath, ReportWithC1BytesCarriesOnlyEscapes) {
+  TempDir dir;
+  std::string out = dir.path() + "/report";
+  // The report caught whole, byte for byte, from standard output.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || chdir(dir.path().c_str()) != 0) _exit(99);
+    dup2(fd, 1);
+    std::ofstream("CONFIG", std::ios::binary) << "/no/\x9b" "31m\x9d\xc2\x9b\xff\r\n*.ANS\r\n0\r\n";
+    console::console_open_headless();
+    amview::viewer_main();
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  std::string report = dir.read("report");
+  ASSERT_NE(report.find("Runtime error 003"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"/no/\\x9B31m\\x9D\\xC2\\x9B\\xFF\""), std::string::npos) << report;
+  for (unsigned char b : report)
+    EXPECT_TRUE(b == '\r' || b == '\n' || (b >= 0x20 && b < 0x7F)) << "raw byte " << int(b);
 }
 
 // Keys for presents, the title marquee, and Escape in the browser after the wipe.
@@ -203,4 +259,56 @@ TEST(ViewerEndDeath, FirstStartWithoutConfigCreatesOneAndReadsItBack) {
   EXPECT_EQ(dir.read("CONFIG"), dir.path() + "\r\n*.ANS\r\n0\r\n" + kComments);
 }
 
+
+// The directory typed in the editor at the first start holds a character beyond ASCII:
+// CONFIG holds it as the host names it, and this start and the next reach the browser.
+TEST(ViewerEndDeath, TypedCafeIsStoredAsTheHostNamesItAndTheNextStartReachesTheBrowser) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir.path() + "/caf\xc3\xa9").c_str(), 0755), 0);
+  dir.write("caf\xc3\xa9/ONE.ANS", "one");
+  // 0x82: the é as the keyboard gives it, in code page 437.
+  KeyScript first = keys_to_the_browser_and_out(KeyScript().at(0).text("caf\x82\n\n\n"));
+  EXPECT_EXIT(start_viewer_in(dir.path(), "", first), testing::ExitedWithCode(0),
+              "^Thanks for using");
+  EXPECT_EQ(dir.read("CONFIG"), "caf\xc3\xa9\r\n*.ANS\r\n0\r\n" + std::string(kComments));
+  KeyScript second = KeyScript()
+                         .at(10'000).key(' ')
+                         .at(20'000).key(' ')
+                         .at(29'000).probe([](const console::Screen& s) {
+                           std::fprintf(stderr, "listed %s\n",
+                                        testing_support::row_text(s, 2, 3, 7).c_str());
+                         })
+                         .at(30'000).key(27);
+  EXPECT_EXIT(start_viewer_in(dir.path(), "", second), testing::ExitedWithCode(0),
+              "^listed ONE\\.ANS\nThanks for using");
+}
+
+// A start directory that takes no new file: the writable CONFIG in it is rewritten in place
+// instead of the save ending with error 5.
+TEST(WriteConfig, WritableConfigInAReadOnlyFolderIsRewrittenInPlace) {
+  TempDir dir;
+  dir.write("CONFIG", "old\r\n*.ANS\r\n0\r\n");
+  int status = testing_support::run_in_read_only_folder(dir.path(), {"CONFIG"}, [] {
+    dup2(2, 1);
+    console::console_open_headless();
+    amview::viewer_config = amview::ViewerConfig{"/new", "*.TXT", 4};
+    amview::write_config();  // error_end would exit with the error number
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dir.read("CONFIG"), std::string("/new\r\n*.TXT\r\n4\r\n") + kComments);
+}
+
+// A CONFIG found as "config" is rewritten as that file, not beside it.
+TEST(WriteConfig, ConfigFoundUnderAnotherCaseIsRewrittenInPlaceOfIt) {
+  TempDir dir;
+  dir.write("config", "old\r\n*.ANS\r\n0\r\n");
+  in_directory(dir.path(), [] {
+    amview::viewer_config = amview::ViewerConfig{"/new", "*.ANS", 2};
+    amview::write_config();
+  });
+  EXPECT_EQ(dir.read("config"), std::string("/new\r\n*.ANS\r\n2\r\n") + kComments);
+  struct stat st;
+  EXPECT_NE(stat((dir.path() + "/CONFIG").c_str(), &st), 0) << "no second file beside it";
+}
 }  // namespace

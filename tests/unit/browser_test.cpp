@@ -18,6 +18,7 @@
 #include "backend.h"
 #include "dosfs.h"
 #include "headless_backend.h"
+#include "renderer_observer.h"
 #include "screen_text.h"
 #include "viewer.h"
 
@@ -116,6 +117,13 @@ struct TempDir {
     ::close(fd);
   }
 };
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
 
 // Makes `dir` current for one test and goes back afterwards.
 struct InDirectory {
@@ -530,6 +538,39 @@ TEST(ScanFiles, PlainFilesThatMatchInDirectoryOrder) {
     for (size_t b = r.count * amview::kEntryBytes; b < r.list.size(); ++b)
       ASSERT_EQ(r.list[b], 0xEE) << c.mask << " byte " << b;
   }
+}
+
+// What render_file drew for an entry, row 1, opened as the browse/view loop opens it.
+std::string drawn_row;
+void keep_drawn_row(const Screen& s) { drawn_row = row_text(s, 1, 1, 3); }
+std::string view_entry(const ScanResult& r, int index) {
+  drawn_row = "(none)";
+  amview::render_observer.drawn = keep_drawn_row;
+  amview::render_file(amview::entry_name(r.list.data(), index), 0, amview::kViewMode,
+                      amview::entry_host_path(index));
+  amview::render_observer = amview::RenderObserver{};
+  return drawn_row;
+}
+
+// Each alias opens the host file it was listed for, also after the folder has changed:
+// one long name removed and another added since the scan, so the aliases worked out anew
+// would now name other files. The removed file's alias gives error 2.
+TEST(ScanFiles, AnAliasOpensTheFileItWasListedForAfterTheFolderChanged) {
+  TempDir d;
+  for (const char* f : {"longname_a.ans", "longname_b.ans"})
+    write_bytes(d.path + "/" + f, std::string(f).substr(9, 1) + "!!");
+  ScanResult r = scan(d.path, "*.ANS");
+  ASSERT_EQ(r.count, 2);
+  int first = amview::entry_name(r.list.data(), 1) == "LONGNA~1.ANS" ? 1 : 2;
+  int second = 3 - first;
+  ASSERT_EQ(amview::entry_name(r.list.data(), second), "LONGNA~2.ANS");
+  std::string kept = amview::entry_host_path(second);  // "./longname_?.ans"
+  ASSERT_EQ(unlink((d.path + "/" + amview::entry_host_path(first).substr(2)).c_str()), 0);
+  write_bytes(d.path + "/longname_c.ans", "c!!");
+  InDirectory in(d.path);
+  EXPECT_EQ(view_entry(r, second), kept.substr(11, 1) + "!!");
+  EXPECT_EXIT((dup2(2, 1), view_entry(r, first)), testing::ExitedWithCode(2),
+              "Runtime error 002 at open file \"LONGNA~1\\.ANS\"");
 }
 
 // The scan leaves the empty browser frame on the screen with the cursor hidden.

@@ -241,3 +241,66 @@ TEST_F(ConfigEditorTest, AfterTheSaverTheRestOfTheLineEchoesBlackOnBlack) {
 }
 
 }  // namespace
+
+// The directory is a host path: UTF-8 on the host, code page 437 glyphs on the screen.
+struct HostNameCase {
+  const char* what;
+  std::string held;   // the setting as the host names it
+  std::string shown;  // the cells from column 38 of row 8 (and 39 of row 9 when kept)
+};
+
+TEST_F(ConfigEditorTest, DirectoryIsShownAsTheCharactersItsHostBytesAre) {
+  const HostNameCase cases[] = {
+      {"UTF-8 letters as their glyphs", "/home/ann/caf\xc3\xa9", "/home/ann/caf\x82"},
+      {"box drawing too", "/art/\xe2\x95\x94\xe2\x95\x90", "/art/\xc9\xcd"},
+      {"a character code page 437 has not", "/art/\xe2\x82\xac", "/art/?"},
+      {"bytes that are not UTF-8, escaped", "/art/caf\x82", "/art/caf\\x82"},
+      {"control bytes, escaped", "/art/\x1b[2J\xc2\x9b", "/art/\\x1B[2J\\xC2\\x9B"},
+      {"an ASCII name as it is", "D:\\PICS", "D:\\PICS"},
+  };
+  for (const HostNameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    viewer_config = amview::ViewerConfig{c.held, "*.ANS", 3};
+    console_open_headless(KeyScript().text("\n\n\n").key('Y'));
+    amview::edit_config(ConfigEditMode::edit);
+    const Screen& s = console_screen();
+    EXPECT_EQ(row_text(s, 8, 38, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(row_text(s, 9, 39, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(viewer_config.directory, c.held) << "kept byte for byte";
+    EXPECT_EQ(config_settings(), c.held + "\r\n*.ANS\r\n3\r\n");
+  }
+}
+
+TEST_F(ConfigEditorTest, TypedCharactersAreStoredAsTheirUtf8) {
+  // The keyboard gives code page 437: 0x82 is the é typed, 0xC9 0xCD box drawing.
+  console_open_headless(KeyScript().text("/home/ann/caf\x82/\xc9\xcd\n\n\n").key('Y'));
+  amview::edit_config(ConfigEditMode::edit);
+  EXPECT_EQ(viewer_config.directory, "/home/ann/caf\xc3\xa9/\xe2\x95\x94\xe2\x95\x90");
+  EXPECT_EQ(config_settings(), "/home/ann/caf\xc3\xa9/\xe2\x95\x94\xe2\x95\x90\r\n*.ANS\r\n3\r\n");
+  EXPECT_EQ(row_text(console_screen(), 9, 39, 16), "/home/ann/caf\x82/\xc9");
+}
+
+// A start directory CONFIG cannot hold as it is (the default at first start): an empty
+// line 1, which stands for it, instead of a CONFIG that reads back as something else.
+TEST_F(ConfigEditorTest, StartDirectoryCONFIGCannotHoldIsStoredAsTheEmptyLine) {
+  const std::string saved_start = amview::start_directory;
+  for (const std::string& start :
+       {std::string("/tmp/a\nb"), std::string("/tmp/a\rb"),
+        "/" + std::string(amview::kMaxConfigDirectory, 'd')}) {
+    SCOPED_TRACE(start.substr(0, 12));
+    unlink("CONFIG");
+    amview::start_directory = start;
+    viewer_config = amview::ViewerConfig{start, "*.ANS", 0};
+    console_open_headless(KeyScript().text("\n\n\n"));
+    amview::edit_config(ConfigEditMode::create);
+    EXPECT_EQ(config_settings(), "\r\n*.ANS\r\n0\r\n");
+    EXPECT_EQ(viewer_config.directory, "");
+    EXPECT_EQ(row_text(console_screen(), 16, 1, 20), "CONFIG cannot hold t");
+    EXPECT_EQ(attr_at(console_screen(), 1, 16), kLightRedOnBlack);
+  }
+  amview::start_directory = saved_start;
+  // A directory it can hold gives no notice.
+  console_open_headless(KeyScript().text("/art\n\n\n"));
+  amview::edit_config(ConfigEditMode::create);
+  EXPECT_EQ(row_text(console_screen(), 16, 1, 20), std::string(20, ' '));
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dosfs.h"
+#include "read_only_folder.h"
 
 using namespace dosfs;
 
@@ -154,15 +155,31 @@ TEST_F(DosfsWrite, SymlinkStaysALinkAndItsFileIsReplaced) {
   EXPECT_EQ(contents(path("real/config")), "new\r\n");
 }
 
-TEST_F(DosfsWrite, DirectoryWithoutWritePermissionKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
-  std::ofstream(path("config"), std::ios::binary) << "old";
-  ASSERT_EQ(chmod(root_.c_str(), 0555), 0);
-  EXPECT_EQ(write_text_file(path("config"), "new"), kAccessDenied);
-  EXPECT_EQ(write_text_file(path("fresh.app"), "new"), kAccessDenied);
-  chmod(root_.c_str(), 0755);
-  EXPECT_EQ(contents(path("config")), "old");
+// A folder that takes no temporary file: a writable file in it is rewritten in place (the
+// same file, truncated and written at commit, an abort leaving it as it was); a new file
+// still cannot be made there.
+TEST_F(DosfsWrite, ReadOnlyFolderRewritesAWritableFileInPlace) {
+  std::ofstream(path("config"), std::ios::binary) << "old contents, longer than the new";
+  struct stat before;
+  ASSERT_EQ(stat(path("config").c_str(), &before), 0);
+  int status = testing_support::run_in_read_only_folder(root_, {"config"}, [] {
+    AtomicFile aborted;
+    if (atomic_create(aborted, "config") != kOk) return 10;
+    atomic_write(aborted, "lost", 4);
+    atomic_abort(aborted);
+    std::ifstream in("config", std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (kept != "old contents, longer than the new") return 11;
+    if (write_text_file("config", "new\n") != kOk) return 12;
+    if (write_text_file("fresh.app", "new") != kAccessDenied) return 13;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(contents(path("config")), "new\r\n");
   EXPECT_EQ(entries(), std::vector<std::string>{"config"});
+  struct stat after;
+  ASSERT_EQ(stat(path("config").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, rewritten";
 }
 
 TEST_F(DosfsWrite, ReadOnlyFileIsNotReplaced) {

@@ -205,6 +205,23 @@ TEST(Renderer, EscapeWhileDrawingStopsAtOnceAndLeavesThePicture) {
   EXPECT_EQ(console::clock_ms(), 60u);
 }
 
+// A hand-written speed far beyond the editor's (20000 ms, or -1 read as 65535): the wait
+// before a character watches for keys, so Escape ends the drawing within 50 ms of virtual
+// time, as if pressed between two characters; with no key the pacing is unchanged.
+TEST(Renderer, EscapeAtASlowSpeedEndsTheDrawingWithinAFrame) {
+  for (uint16_t speed : {uint16_t{20000}, uint16_t{65535}}) {
+    SCOPED_TRACE(speed);
+    render_bytes("ABC", KeyScript().at(1234).key(27), speed);
+    EXPECT_FALSE(drawn.seen);
+    uint64_t ended = console::clock_ms();
+    EXPECT_GE(ended, 1234u);
+    EXPECT_LE(ended - 1234, 50u) << "ended at " << ended << " ms";
+    EXPECT_EQ(row_text(console::console_screen(), 1, 1, 3), "A  ");
+    render_bytes("AB", {}, speed);
+    EXPECT_EQ(drawn.at_ms, 2u * speed) << "two steps of the full wait";
+  }
+}
+
 TEST(Renderer, OtherKeysWhileDrawingAreDroppedAndTheBrowserFrameFollows) {
   render_bytes("ABCDEFGHIJ", KeyScript().at(25).key('x').ext(console::scan::kUp), 10);
   ASSERT_TRUE(drawn.seen);
