@@ -2,6 +2,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD  ?= build-deb
 FUZZ_CXX   ?= clang++-14
 FUZZ_RUNS  ?= 20000
 FUZZ_CI_RUNS ?= 3000
@@ -60,14 +61,14 @@ bench: build
 	@echo "== bench/am_render_vs_ansilove.sh"; bench/am_render_vs_ansilove.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
 
 # ---- Installing, and the pictures of the README ------------------------------------------
 
 PREFIX ?= /usr/local
 MANIFEST = $(BUILD)/install_manifest.txt
 
-.PHONY: install uninstall screenshots
+.PHONY: install uninstall deb screenshots
 
 # The three programs in PREFIX/bin, the sample art and am-proj's screen files in
 # PREFIX/share/am-kit, the manual pages in PREFIX/share/man/man1.
@@ -87,6 +88,22 @@ uninstall:
 	done < "$$m"; \
 	if [ -n "$$kit" ] && [ -d "$$kit" ]; then find "$$kit" -depth -type d -empty -delete; fi; \
 	rm -f -- "$$m"
+
+# The Debian package, am-kit_VERSION_ARCH.deb in this folder: a tree of its own built with
+# Debian's compiler and linker flags (hardened, bind now), packed by CPack.
+$(DEB_BUILD)/CMakeCache.txt: | deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+deb: $(DEB_BUILD)/CMakeCache.txt
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/am-kit_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	rm -f am-kit_*.deb
+	mv $(DEB_BUILD)/am-kit_*.deb .
+	@ls am-kit_*.deb
 
 # docs/screens/*.png: amview and am-proj on the headless screen with key scripts.
 screenshots: build

@@ -8,18 +8,8 @@ B=${AM_BIN:?AM_BIN not set}
 S=${AM_SRC:?AM_SRC not set}
 WORK=$(mktemp -d)
 PREFIX="$WORK/pre fix"
-MANIFEST="$B/install_manifest.txt"
 fail() { echo "FAIL: $*"; exit 1; }
-
-# cmake --install rewrites the build tree's install_manifest.txt, which make uninstall
-# reads: the list of a real install is put back afterwards.
-had_manifest=0
-if [ -f "$MANIFEST" ]; then cp "$MANIFEST" "$WORK/manifest.saved" && had_manifest=1; fi
-put_back() {
-  if [ "$had_manifest" = 1 ]; then cp "$WORK/manifest.saved" "$MANIFEST"; else rm -f "$MANIFEST"; fi
-  rm -rf "$WORK"
-}
-trap put_back EXIT
+source "$(dirname "$0")/../support/keep_manifest.sh"
 
 cmake --install "$B" --prefix "$PREFIX" > "$WORK/install.log" 2>&1 ||
   fail "cmake --install: $(tail -3 "$WORK/install.log")"
