@@ -99,7 +99,7 @@ Options parse_options(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::exit(std::fflush(stdout) == 0 ? kAllDone : kNothingDone);
     } else if (std::strcmp(a, "--version") == 0) {
-      std::printf("am-render (AM kit) %s\n", AM_KIT_VERSION);
+      std::printf("am-render %s\n", AM_KIT_VERSION);
       std::exit(std::fflush(stdout) == 0 ? kAllDone : kNothingDone);
     } else if (std::strcmp(a, "--stdout") == 0) {
       o.as_stdout = true;

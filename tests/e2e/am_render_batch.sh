@@ -63,7 +63,7 @@ grep -q "^usage: am-render" <("$R" --help) || fail "--help does not print the us
 
 # The version: the program's name and the kit's one number, from the CMake project.
 version=$(sed -n 's/^project(am_kit VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
-[ "$("$R" --version)" = "am-render (AM kit) $version" ] || fail "--version: $("$R" --version)"
+[ "$("$R" --version)" = "am-render $version" ] || fail "--version: $("$R" --version)"
 
 # "-" in and out: a FILE from standard input, the PNG to standard output.
 printf 'in\r\n' | TMPDIR=$WORK/tmp "$R" --dump - | grep -q "^6907 6e07 " || fail "--dump - does not draw standard input"
