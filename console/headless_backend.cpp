@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "signals.h"
+
 namespace console {
 
 KeyScript& KeyScript::at(int64_t ms) {
@@ -117,16 +119,16 @@ class StreamBackend final : public Backend {
     read_ready(0, out);
   }
 
-  // Sleeps to the deadline even when the input has ended, so a delay never spins.
+  // Sleeps to the deadline even when the input has ended, so a delay never spins; a
+  // signal wakes it at once (the console acts on it when this returns).
   void wait_keys(int64_t deadline_us, std::vector<TimedKey>& out) override {
     int64_t wait = deadline_us - monotonic_us();
     if (wait < 0) wait = 0;
     int timeout_ms = static_cast<int>((wait + 999) / 1000);
-    if (ended_) {
-      ::poll(nullptr, 0, timeout_ms);
-      return;
-    }
-    read_ready(timeout_ms, out);
+    pollfd fds[2] = {{signals_wake_fd(), POLLIN, 0}, {fd_, POLLIN, 0}};
+    if (::poll(fds, ended_ ? 1 : 2, timeout_ms) <= 0) return;
+    if (fds[0].revents & POLLIN) signals_drain_wake();
+    if (!ended_ && fds[1].revents) read_ready(0, out);
   }
 
   bool input_ended() override { return ended_; }
