@@ -51,9 +51,8 @@ std::string full_screen_refusal(int fd) {
 }
 
 std::string full_screen_needed_message(const std::string& why) {
-  return std::string(program_name()) + ": needs a full-screen terminal, and " + why +
-         "; run it in a terminal emulator, or set TERM to the terminal's type (such as "
-         "TERM=xterm-256color)\n";
+  return std::string(program_name()) + ": needs a full-screen terminal (" + why +
+         "): run it in a terminal emulator, or set TERM, such as TERM=xterm-256color\n";
 }
 
 }  // namespace console
