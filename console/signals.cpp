@@ -141,6 +141,13 @@ void signals_install() {
     sigaddset(&handled, sig);
   }
 #endif
+  // A background job that reads or shows on the terminal is stopped until it is in the
+  // foreground, as by default, even when the parent ignored these: it must not take the
+  // terminal from the job that has it.
+  for (int sig : {SIGTTIN, SIGTTOU}) {
+    signal(sig, SIG_DFL);
+    sigaddset(&handled, sig);
+  }
   for (int sig : kJobSignals) sigaddset(&handled, sig);
   sigprocmask(SIG_UNBLOCK, &handled, nullptr);
   // A write to a closed pipe fails with EPIPE, and every writer goes on without it.

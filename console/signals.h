@@ -19,6 +19,7 @@ extern volatile sig_atomic_t g_signal_arrived;
 // SIGXCPU, SIGSYS, SIGTRAP, SIGPWR, SIGIO, SIGSTKFLT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
 // SIGILL and the real-time signals) restores the terminal and ends the process by that same
 // signal at once. All of them are unblocked, whatever the parent left blocked or ignored;
+// SIGTTIN and SIGTTOU get their default (a background job waits to be in the foreground);
 // SIGPIPE and SIGXFSZ are ignored, so such a write fails with an error the writer handles.
 void signals_install();
 // The restore that a fatal signal's handler runs (async-signal-safe); nullptr for none.

@@ -138,7 +138,9 @@ bool TerminalBackend::find_terminal() {
   }
   // No controlling terminal (under setsid, say): the one standard input and output are on.
   if (!stdio_on_one_terminal()) return false;
-  tty_fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  const char* name = ttyname(STDIN_FILENO);  // opened anew: read and write, whatever stdio is
+  tty_fd_ = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (tty_fd_ < 0) tty_fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   keys_from_tty_ = stdout_is_screen_ = tty_fd_ >= 0;
   return tty_fd_ >= 0;
 }
