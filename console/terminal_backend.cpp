@@ -38,10 +38,10 @@ const char kEnterBytes[] = "\x1b[?1049h\x1b[?7l";
 const char kLeaveBytes[] = "\x1b[?25h\x1b[0 q\x1b[0m\x1b[?7h\x1b[?1049l";
 
 bool g_open = false;  // one terminal backend at a time: the signals are process-wide
-Backend* g_entering = nullptr;  // the backend a fatal signal's handler restores
+Backend* g_active = nullptr;  // the backend a fatal signal's handler restores
 
 void emergency_restore_open_backend() {
-  if (g_entering) g_entering->emergency_restore();
+  if (g_active) g_active->emergency_restore();
 }
 
 // True when `fd` is the same terminal as the controlling terminal open on `tty_fd`.
@@ -114,9 +114,9 @@ class TerminalBackend final : public Backend {
 
 TerminalBackend::~TerminalBackend() {
   restore();
-  if (g_entering == this) {
+  if (g_active == this) {
     signals_set_emergency_restore(nullptr);
-    g_entering = nullptr;
+    g_active = nullptr;
   }
   if (tty_fd_ >= 0) close(tty_fd_);
   g_open = false;
@@ -184,7 +184,7 @@ bool TerminalBackend::open() {
   decoder_ = KeyDecoder(escape_timeout_from_env());
   // The way back is in place before the terminal changes: a signal from here on finds it.
   terminal_signals::install();
-  g_entering = this;
+  g_active = this;
   signals_set_emergency_restore(emergency_restore_open_backend);
   enter();
   read_size();

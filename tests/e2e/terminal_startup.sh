@@ -3,6 +3,8 @@
 # starts, each in a pane of its own whose every byte is logged (pipe-pane):
 # - a background job (and a start under timeout) with standard input and output
 #   redirected ends by itself, is never stopped by the terminal, and sends it nothing;
+#   SIGINT in the middle of its 65-second delay before a character (4 s in, after the
+#   start-up wipe) ends it at once;
 # - under setsid, with no controlling terminal, the terminal on standard input and output
 #   is drawn on, and put back at the end;
 # - TERM unset, dumb, or naming a terminal without cursor addressing (a terminfo entry made
@@ -33,6 +35,7 @@ ROWS=(
   "bg-viewer|alone 0|set -m; '$VIEWER' </dev/null >/dev/null & wait \$!"
   "bg-proj|alone 1|set -m; '$PROJ' <\$D/answers >\$D/out & wait \$!"
   "timeout-viewer|alone 0|timeout 30 '$VIEWER' </dev/null >/dev/null"
+  "bg-break-in-delay|alone 255|printf '%s\\r\\n*.ANS\\r\\n65535\\r\\n' '$WORK/art' >CONFIG; printf '  \\r' >keys; set -m; '$VIEWER' <keys >/dev/null & p=\$!; sleep 4; kill -INT \$p; wait \$p"
   "setsid-viewer|draws|exec setsid -w '$VIEWER'"
   "unknown-term|draws|TERM=am-unknown exec '$VIEWER'"
   "dumb-viewer|refused|TERM=dumb exec '$VIEWER' 2>\$D/err"
@@ -65,7 +68,7 @@ judge() {
   local s=$1 d=$2 want=$3
   case $want in
     alone*)
-      ended "$d" || { echo "did not end (stopped by the terminal?)"; return; }
+      ended "$d" || { echo "did not end within 10 s (stopped by the terminal?)"; return; }
       [ "$(cat "$d/rc")" = "${want#alone }" ] || { echo "exit status $(cat "$d/rc"), want ${want#alone }"; return; }
       grep -q $'\033' "$d/tty" 2>/dev/null && { echo "sent escape sequences to the terminal"; return; }
       [ "$s" != bg-proj ] || grep -q "AZuRMoN" "$d/out" || { echo "no screens in its output"; return; }
