@@ -19,11 +19,6 @@ namespace {
 constexpr int64_t kTimerHz = 1193182;
 constexpr int64_t kTimerDivisor = 65536;
 
-void emergency_restore() {
-  Backend* b = state().backend;
-  if (b) b->emergency_restore();
-}
-
 void restore_at_exit() { console_restore(); }
 
 void write_all(int fd, const std::string& text) {
@@ -112,11 +107,14 @@ void console_open_with(Backend* backend) {
 
 void console_open() {
   if (state().backend) return;
+  // The handlers and the way out first: from the moment the terminal is taken a signal or
+  // an exit finds them (a signal before the console is open is acted on at its first
+  // operation).
+  signals_install();
+  std::atexit(restore_at_exit);
   Backend* b = make_terminal_backend();
   if (!b) b = make_stream_backend(STDIN_FILENO);
   console_open_with(b);
-  signals_install(emergency_restore);
-  std::atexit(restore_at_exit);
 }
 
 bool console_is_open() { return state().backend != nullptr; }
@@ -169,6 +167,8 @@ void wait_until(int64_t deadline_us, bool until_key) {
   if (!st.backend) return;
   for (;;) {
     service_now(until_key);
+    // A break (Ctrl+C, SIGINT) ends any wait at once, a delay too, not at the next write.
+    if (st.break_pending && !st.in_service) act_on_break();
     if (until_key && key_waiting()) return;
     int64_t now = st.backend->now_us();
     if (deadline_us != kNoDeadline && now >= deadline_us) return;

@@ -1,19 +1,53 @@
-// Signals: the handlers only record; the console's main flow acts at its next operation.
-// Fatal signals restore the terminal with async-signal-safe calls and are raised again.
+// Signals, one mechanism for all of them: a handler only records the signal in a bit and
+// writes a byte to a pipe, so a wait that polls wake_fd() returns the moment one comes and
+// the console's main flow acts on it there (or at its next operation when it is busy).
+// The signals that end a process and that the console does not act on itself restore the
+// terminal with async-signal-safe calls in the handler and are raised again.
 #pragma once
 
 #include <csignal>
 
 namespace console {
 
-// Set by every handler, so the console can look for a signal with one load.
+// Set by the handlers of SIGINT, SIGTERM, SIGHUP and SIGQUIT (and by a noted hang-up), so
+// the console can look for one with one load.
 extern volatile sig_atomic_t g_signal_arrived;
 
-// Installs the handlers (once). `emergency_restore` runs from a fatal signal's handler.
-void signals_install(void (*emergency_restore)());
+// Installs every handler (once), before any terminal is taken: SIGINT is a break; SIGTERM,
+// SIGHUP and SIGQUIT end the program at its next operation or wait; every other signal
+// whose default action ends the process (SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+// SIGXCPU, SIGSYS, SIGTRAP, SIGPWR, SIGIO, SIGSTKFLT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
+// SIGILL and the real-time signals) restores the terminal and ends the process by that same
+// signal at once. All of them are unblocked, whatever the parent left blocked or ignored;
+// SIGTTIN and SIGTTOU get their default (a background job waits to be in the foreground);
+// SIGPIPE and SIGXFSZ are ignored, so such a write fails with an error the writer handles.
+void signals_install();
+// The restore that a fatal signal's handler runs (async-signal-safe); nullptr for none.
+void signals_set_emergency_restore(void (*restore)());
 // The terminating signal recorded (SIGTERM, SIGHUP, SIGQUIT), or 0; cleared by reading.
 int signals_take_terminating();
 // True when SIGINT came since the last call.
 bool signals_take_interrupt();
+// The terminal is gone: the program ends as SIGHUP would end it.
+void signals_note_hangup();
+// The read end of the wake-up pipe (-1 before any install).
+int signals_wake_fd();
+// Empties the wake-up pipe after a poll saw it readable. The bits stay the truth.
+void signals_drain_wake();
+
+// The signals the terminal backend owns, on the same bits and pipe.
+namespace terminal_signals {
+constexpr int kResized = 1, kStopRequested = 2, kContinued = 4;
+// Installs the handlers for SIGWINCH, SIGTSTP and SIGCONT, keeping the previous ones.
+bool install();
+// Puts the previous handlers back.
+void uninstall();
+// The read end of the wake-up pipe.
+inline int wake_fd() { return signals_wake_fd(); }
+// The signals recorded since the last call (0 at once when none: no system call).
+int take();
+// Stops the process as SIGTSTP would by default; returns once it is continued.
+void stop_self();
+}  // namespace terminal_signals
 
 }  // namespace console

@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "redirected_key_decoder.h"
+#include "signals.h"
 
 namespace console {
 namespace {
@@ -41,16 +42,16 @@ class StreamBackend final : public Backend {
     hand_over(out);
   }
 
-  // Sleeps to the deadline even when the input has ended, so a delay never spins.
+  // Sleeps to the deadline even when the input has ended, so a delay never spins; a
+  // signal wakes it at once (the console acts on it when this returns).
   void wait_keys(int64_t deadline_us, std::vector<TimedKey>& out) override {
     if (!decoder_.has_key()) {
       const int64_t wait = std::max<int64_t>(deadline_us - monotonic_us(), 0);
       const int timeout_ms = static_cast<int>(std::min<int64_t>((wait + 999) / 1000, INT_MAX));
-      if (ended_) {
-        ::poll(nullptr, 0, timeout_ms);
-        return;
-      }
-      read_ready(timeout_ms);
+      pollfd fds[2] = {{signals_wake_fd(), POLLIN, 0}, {fd_, POLLIN, 0}};
+      if (::poll(fds, ended_ ? 1 : 2, timeout_ms) <= 0) return;  // the deadline, or EINTR
+      if (fds[0].revents & POLLIN) signals_drain_wake();
+      if (!ended_ && fds[1].revents) read_ready(0);
     }
     hand_over(out);
   }

@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "key_decoder.h"
 #include "redirected_key_decoder.h"
 #include "presenter.h"
+#include "terminal_capability.h"
 #include "vga_palette.h"
 
 namespace console {
@@ -37,6 +39,11 @@ const char kEnterBytes[] = "\x1b[?1049h\x1b[?7l";
 const char kLeaveBytes[] = "\x1b[?25h\x1b[0 q\x1b[0m\x1b[?7h\x1b[?1049l";
 
 bool g_open = false;  // one terminal backend at a time: the signals are process-wide
+Backend* g_active = nullptr;  // the backend a fatal signal's handler restores
+
+void emergency_restore_open_backend() {
+  if (g_active) g_active->emergency_restore();
+}
 
 // True when `fd` is the same terminal as the controlling terminal open on `tty_fd`.
 bool same_terminal(int fd, int tty_fd) {
@@ -45,10 +52,18 @@ bool same_terminal(int fd, int tty_fd) {
   return a != -1 && a == b;
 }
 
+// True when standard input and output are one terminal device (it need not be the
+// controlling terminal).
+bool stdio_on_one_terminal() {
+  struct stat in {}, out {};
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && fstat(STDIN_FILENO, &in) == 0 &&
+         fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
+}
+
 class TerminalBackend final : public Backend {
  public:
   ~TerminalBackend() override;
-  // Opens /dev/tty and enters the terminal; false when there is no terminal.
+  // Finds the terminal and enters it; false when there is none to take.
   bool open();
 
   int64_t now_us() override;
@@ -63,6 +78,8 @@ class TerminalBackend final : public Backend {
   void emergency_restore() override;
 
  private:
+  bool find_terminal();
+  void refuse_unless_full_screen();
   void enter();
   void leave();
   void handle_signals();
@@ -98,17 +115,53 @@ class TerminalBackend final : public Backend {
 
 TerminalBackend::~TerminalBackend() {
   restore();
+  if (g_active == this) {
+    signals_set_emergency_restore(nullptr);
+    g_active = nullptr;
+  }
   if (tty_fd_ >= 0) close(tty_fd_);
   g_open = false;
 }
 
-bool TerminalBackend::open() {
+// The controlling terminal, unless this is a background job that does not use it; without
+// one, the terminal standard input and output are on.
+bool TerminalBackend::find_terminal() {
   tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty_fd_ < 0) return false;
+  if (tty_fd_ >= 0) {
+    keys_from_tty_ = same_terminal(STDIN_FILENO, tty_fd_);
+    stdout_is_screen_ = same_terminal(STDOUT_FILENO, tty_fd_);
+    // A job outside the terminal's foreground group would be stopped (SIGTTOU) by the
+    // first change of modes. With neither input nor output on the terminal it has no use
+    // for it and runs as without one. One that reads or shows on it waits to be brought
+    // to the foreground, as full-screen programs do.
+    if (!keys_from_tty_ && !stdout_is_screen_ && tcgetpgrp(tty_fd_) != getpgrp()) return false;
+    return true;
+  }
+  // No controlling terminal (under setsid, say): the one standard input and output are on.
+  if (!stdio_on_one_terminal()) return false;
+  const char* name = ttyname(STDIN_FILENO);  // opened anew: read and write, whatever stdio is
+  tty_fd_ = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (tty_fd_ < 0) tty_fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  keys_from_tty_ = stdout_is_screen_ = tty_fd_ >= 0;
+  return tty_fd_ >= 0;
+}
+
+// A terminal that cannot address the cursor would show escape sequences as text: one line
+// on standard error says so, and the program ends before anything is sent to it.
+void TerminalBackend::refuse_unless_full_screen() {
+  const std::string why = full_screen_refusal(tty_fd_);
+  if (why.empty()) return;
+  const std::string line = full_screen_needed_message(why);
+  ssize_t r = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)r;
+  _exit(kNoFullScreenExitCode);
+}
+
+bool TerminalBackend::open() {
+  if (!find_terminal()) return false;
+  refuse_unless_full_screen();
   if (tcgetattr(tty_fd_, &saved_) != 0) return false;
-  keys_from_tty_ = same_terminal(STDIN_FILENO, tty_fd_);
   key_fd_ = keys_from_tty_ ? tty_fd_ : STDIN_FILENO;
-  stdout_is_screen_ = same_terminal(STDOUT_FILENO, tty_fd_);
 
   raw_ = saved_;
   if (keys_from_tty_) {
@@ -130,9 +183,12 @@ bool TerminalBackend::open() {
   const char* blink = std::getenv("AM_BLINK");
   presenter_ = Presenter(colour_depth_from_env(), !(blink && std::strcmp(blink, "off") == 0));
   decoder_ = KeyDecoder(escape_timeout_from_env());
+  // The way back is in place before the terminal changes: a signal from here on finds it.
+  terminal_signals::install();
+  g_active = this;
+  signals_set_emergency_restore(emergency_restore_open_backend);
   enter();
   read_size();
-  terminal_signals::install();
   return true;
 }
 
@@ -185,8 +241,10 @@ void TerminalBackend::read_size() {
   presenter_.resize(cols, rows);
 }
 
-// Acts on the signals the handlers recorded: resize, stop, continue.
+// Acts on the signals the handlers recorded: resize, stop, continue. A terminal that is
+// gone (hung up, the output failing) ends the program as a hang-up.
 void TerminalBackend::handle_signals() {
+  if (output_dead_ || (keys_from_tty_ && input_ended_)) signals_note_hangup();
   const int sigs = terminal_signals::take();
   if (sigs == 0 || restored_) return;
   if (sigs & terminal_signals::kStopRequested) {
@@ -205,6 +263,7 @@ void TerminalBackend::suspend() {
   leave();
   terminal_signals::stop_self();
   terminal_signals::take();  // the SIGCONT that woke us (a resize meanwhile is handled below)
+  signals_drain_wake();
   reenter();
 }
 
@@ -318,11 +377,12 @@ void TerminalBackend::wait_keys(int64_t deadline_us, std::vector<TimedKey>& out)
       const int64_t ms = (until - now + kUsPerMs - 1) / kUsPerMs;
       timeout_ms = static_cast<int>(std::min<int64_t>(std::max<int64_t>(ms, 0), INT_MAX));
     }
+    if (g_signal_arrived) return;  // the console ends the program or breaks: no sleep
     pollfd fds[2];
     nfds_t nfds = 0;
     fds[nfds++] = {terminal_signals::wake_fd(), POLLIN, 0};
     if (!input_ended_) fds[nfds++] = {key_fd_, POLLIN, 0};
-    poll(fds, nfds, timeout_ms);
+    if (poll(fds, nfds, timeout_ms) > 0 && (fds[0].revents & POLLIN)) signals_drain_wake();
     if (blink != INT64_MAX && now_us() >= blink) flush(now_us());
   }
 }

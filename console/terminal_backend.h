@@ -10,27 +10,20 @@
 #pragma once
 
 #include "backend.h"
+#include "signals.h"
 
 namespace console {
 
-// A backend on /dev/tty, or nullptr when there is no controlling terminal (or one is
-// already open).
-Backend* make_terminal_backend();
+// The exit status when the terminal cannot show a full screen (TERM unset, dumb, or a
+// terminal without cursor addressing).
+constexpr int kNoFullScreenExitCode = 1;
 
-// The signals the terminal backend owns. Handlers only set a bit and write a byte to a
-// pipe, so a poll that includes wake_fd() returns when one arrives.
-namespace terminal_signals {
-constexpr int kResized = 1, kStopRequested = 2, kContinued = 4;
-// Installs the handlers for SIGWINCH, SIGTSTP and SIGCONT, keeping the previous ones.
-bool install();
-// Puts the previous handlers back.
-void uninstall();
-// The read end of the wake-up pipe.
-int wake_fd();
-// The signals recorded since the last call (0 at once when none: no system call).
-int take();
-// Stops the process as SIGTSTP would by default; returns once it is continued.
-void stop_self();
-}  // namespace terminal_signals
+// A backend on the controlling terminal (/dev/tty), or on the terminal of standard input
+// and output when there is none (under setsid). nullptr when there is no terminal to take:
+// none at all, one already open, or a background job whose standard input and output are
+// both elsewhere, which leaves the terminal alone (taking it would stop the job). When the
+// terminal it would take cannot show a full screen it writes one line to standard error
+// and ends the program with kNoFullScreenExitCode, before touching the terminal.
+Backend* make_terminal_backend();
 
 }  // namespace console
