@@ -16,7 +16,6 @@
 #include <cstring>
 #include <string>
 
-#include "backend.h"  // console_screen(): did the bell of a message ring on the screen?
 #include "conio.h"
 #include "cp437.h"
 #include "dosfs.h"

@@ -2,7 +2,7 @@
 // configured speed, Escape checked between characters, line ends written as CR LF, then
 // the key-wait marquee and the browser background. The escape sequences are in
 // renderer_sequences.cpp, the marquee in renderer_marquee.cpp.
-#include "backend.h"
+#include "video_memory.h"
 #include "renderer_observer.h"
 #include "renderer_state.h"
 #include "viewer.h"
@@ -32,7 +32,7 @@ void check_read(RendererState& r) {
 // True when writing `c` now scrolls the screen up: a glyph in the bottom-right cell, or a
 // line feed on the bottom row.
 bool write_scrolls(int c) {
-  const console::Screen& s = console::console_screen();
+  const console::Screen& s = console::video_memory();
   if (c == '\n') return s.cursor_y == s.rows;
   if (c == '\r' || c == '\b' || c == '\a') return false;
   return s.cursor_y == s.rows && s.cursor_x == s.cols;
@@ -92,7 +92,7 @@ bool line_end_check(RendererState& r) {
 
 // After the last line end: the marquee, then mode 3 and the browser's frame.
 void finish(RendererState& r) {
-  if (render_observer.drawn) render_observer.drawn(console::console_screen());
+  if (render_observer.drawn) render_observer.drawn(console::video_memory());
   dosfs::text_close(r.file);
   console::gotoxy(1, console::wherey());
   console::textcolor(kLightGrey);
@@ -115,7 +115,7 @@ bool read_char(RendererState& r, int& c) {
 
 void write_char(int c) {
   if (render_observer.before_scroll && write_scrolls(c))
-    render_observer.before_scroll(console::console_screen());
+    render_observer.before_scroll(console::video_memory());
   console::putch(c);
 }
 

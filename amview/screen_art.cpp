@@ -1,7 +1,7 @@
 // The stored screens and the small screen effects: the run-length stream decoder, the
 // whole-image copies, the cursor shapes and the centre-out wipe. The art itself is data
 // (art/*.ans, compiled into the amview_art library).
-#include "backend.h"
+#include "video_memory.h"
 #include "viewer.h"
 
 namespace amview {
@@ -87,7 +87,7 @@ void pen_background(StreamPen& pen, uint8_t code) {
 // Draws a run-length ScreenStream of `length` bytes straight into the cells from the
 // start cell: no cursor move, no scroll. The current colour begins black on black.
 void decode_screen_stream(const uint8_t* stream, uint16_t length, int start_x, int start_y) {
-  StreamPen pen{console::console_screen(), start_x, start_y, start_x, start_y, 0};
+  StreamPen pen{console::video_memory(), start_x, start_y, start_x, start_y, 0};
   size_t at = 0;
   const size_t end = length;
   while (at < end) {

@@ -6,7 +6,7 @@
 // they share the screen, cursor and attribute with the main flow without a lock.
 #include <cstring>
 
-#include "backend.h"
+#include "video_memory.h"
 #include "viewer.h"
 
 namespace amview {
@@ -36,7 +36,7 @@ bool hooks_installed = false;
 uint32_t random_state = kSaverRandomStart;
 
 // The scratch bytes behind the cells, which carry the cursor position with the screen.
-uint8_t* scratch_bytes() { return console::console_screen().video + console::kImageBytes; }
+uint8_t* scratch_bytes() { return console::video_memory().video + console::kImageBytes; }
 
 // Blanks the screen and copies SaverImage as one run of 2000 cells from row 1 + r,
 // column 1 + c; what would fall past row 25, column 80 is not written.
@@ -45,7 +45,7 @@ void draw_saver_image() {
   int r = saver_random(random_state, kRowOffsets);  // the row first, then the column
   int c = saver_random(random_state, kColumnOffsets);
   int offset_bytes = (r * kColumns + c) * kCellBytes;
-  std::memcpy(console::console_screen().video + offset_bytes, SaverImage,
+  std::memcpy(console::video_memory().video + offset_bytes, SaverImage,
               static_cast<size_t>(console::kImageBytes - offset_bytes));
 }
 

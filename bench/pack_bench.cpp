@@ -19,6 +19,7 @@
 #include <string>
 
 #include "dosfs.h"
+#include "dosfs_alias.h"
 #include "dosfs_pack.h"
 #include "zip_maker.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dosfs.h"
+#include "dosfs_alias.h"
 #include "fuzz_check.h"
 
 namespace {

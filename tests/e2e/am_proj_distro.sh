@@ -16,15 +16,7 @@ cp "$SRC"/am-proj/*.ans "$WORK/pipe/"
 tm new-session -d -s t -x 80 -y 25 \
   "cd '$WORK/keys' && env TERM=xterm-256color COLORTERM=truecolor '$BIN'; echo \$? > '$WORK/rc'; sleep 600"
 
-# Before the terminal backend lands, am-proj runs headless and the pane stays blank.
-for _ in $(seq 50); do pane | grep -qF "AZuRMoN:>" && break; sleep 0.1; done
-if ! pane | grep -qF "AZuRMoN:>"; then
-  if [ -z "$(pane | tr -d ' \n')" ] && grep -q "Placeholder" "$SRC/console/terminal_backend.h"; then
-    echo "SKIP: the terminal backend is still a placeholder; am-proj cannot draw to a tmux pane"
-    exit 0
-  fi
-  fail "no prompt"
-fi
+wait_for "AZuRMoN:>"
 [ "$(pane | sed -n 24p)" = "  ░▒▓▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀■  AZuRMoN:>" ] || fail "the prompt is not at column 33 of row 24"
 
 QUESTIONS=(

@@ -9,9 +9,6 @@ source "$(dirname "$0")/../support/tmux.sh"
 SRC=${AM_SRC:?AM_SRC not set}
 VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
 [ -x "$VIEWER" ] || { echo "FAIL: $VIEWER not built"; exit 1; }
-if [ ! -f "$SRC/console/presenter.cpp" ]; then
-  echo "SKIP: the terminal backend is still the placeholder"; exit 0
-fi
 
 mkdir -p "$WORK/start/art"
 printf '\033[1;33mhello\r\n' > "$WORK/start/art/HELLO.ANS"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dosfs.h"
+#include "dosfs_alias.h"
 
 using namespace dosfs;
 

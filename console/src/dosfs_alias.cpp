@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "dosfs.h"
+#include "dosfs_alias.h"
 
 namespace dosfs {
 

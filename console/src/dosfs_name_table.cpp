@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dosfs.h"
+#include "dosfs_alias.h"
 
 namespace dosfs {
 

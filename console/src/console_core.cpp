@@ -11,6 +11,7 @@
 #include "stream_backend.h"
 #include "signals.h"
 #include "terminal_backend.h"
+#include "video_memory.h"
 
 namespace console {
 namespace {
@@ -71,6 +72,7 @@ void default_tick_handler() {}
 ConsoleState g_console;
 
 Screen& console_screen() { return state().screen; }
+Screen& video_memory() { return state().screen; }
 
 int64_t tick_due_us(uint64_t n) {
   return state().clock_origin_us +

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "dosfs.h"
+#include "dosfs_alias.h"
 
 namespace dosfs {
 
