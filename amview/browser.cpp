@@ -260,10 +260,13 @@ void store_entry(uint8_t* list, int16_t& count, const char* name) {
   ++count;
 }
 
-// The members of search_pack that match, in the pack's order, up to a full list. Unlike a
-// folder, which may change under the scan, a pack that cannot be read whole to the last
-// entry listed is a read error that ends the viewer.
+// The members of search_pack that match, in the pack's order, up to a full list. A pack
+// that cannot be read at all (missing, not a zip, its first header broken) ends the viewer.
+// Damage further on keeps what was listed before it, as a folder that cannot be read to
+// its end does: a listed member whose data is damaged reports the fault when it is drawn,
+// after what could be drawn of it.
 void scan_pack(const char* mask, uint8_t* list, int16_t& count) {
+  uint64_t named = 0;
   dosfs::DosError e = dosfs::pack_find(
       search_pack, mask, static_cast<size_t>(kMaxEntries), [&](const dosfs::PackFoundName& f) {
         store_entry(list, count, f.name);
@@ -272,8 +275,8 @@ void scan_pack(const char* mask, uint8_t* list, int16_t& count) {
         file.member_path = f.member_path;
         file.member_index = f.index;
         listed_files.push_back(std::move(file));
-      });
-  if (e != dosfs::kOk) error_end(e, "read pack \"" + search_pack + "\"");
+      }, &named);
+  if (e != dosfs::kOk && named == 0) error_end(e, "read pack \"" + search_pack + "\"");
 }
 
 // The number of pages for `count` entries: at least 1, also for an empty list.

@@ -99,9 +99,11 @@ using PackFoundVisitor = std::function<void(const PackFoundName&)>;
 // holds that name (the same base name in another subfolder, or an alias given earlier);
 // every other member is listed under an alias by the folder's rules, avoiding every name
 // listed before it. Names are given to every member, matching or not, so a member has the
-// same name whatever mask finds it. Errors are pack_list's.
+// same name whatever mask finds it. Errors are pack_list's; `named` (optional): how many
+// regular members were passed before the end or the error, so that damage on the way (after
+// `named` members) can be told from a pack that cannot be read at all (0).
 DosError pack_find(const std::string& pack, const char* mask, size_t max_found,
-                   const PackFoundVisitor& visit);
+                   const PackFoundVisitor& visit, uint64_t* named = nullptr);
 
 // A member's name made into a relative path to write under a folder of its own: '\' is
 // a separator as '/' is; empty, "." and ".." components and a leading drive ("C:") are

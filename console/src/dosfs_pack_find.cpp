@@ -42,11 +42,14 @@ bool name_member(AliasTable& names, const std::string& base, char out[kMaxName83
 }  // namespace
 
 DosError pack_find(const std::string& pack, const char* mask, size_t max_found,
-                   const PackFoundVisitor& visit) {
+                   const PackFoundVisitor& visit, uint64_t* named) {
   AliasTable names;
   PackFoundName found;
   const char* m = mask != nullptr ? mask : "";
+  uint64_t passed = 0;
+  if (named != nullptr) *named = 0;
   return pack_list(pack, max_found, [&](const PackMember& member) {
+    if (named != nullptr) *named = ++passed;
     if (!name_member(names, member.base_name, found.name)) return false;
     if (!mask_matches(m, found.name)) return false;
     found.member_path = member.path;
