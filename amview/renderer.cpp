@@ -120,9 +120,6 @@ void write_char(int c) {
   console::putch(c);
 }
 
-// Draws the file `name` of the current directory in text mode `mode`, `speed` ms before
-// each character; returns after the marquee, or at once on Escape with the picture left
-// as it stands (no line end, no marquee, mode and attribute as the file left them).
 void render_file(const std::string& name, uint16_t speed, int mode,
                  const std::string& host_path) {
   ListedFile file;
@@ -130,7 +127,10 @@ void render_file(const std::string& name, uint16_t speed, int mode,
   render_file(name, speed, mode, file);
 }
 
-// A pack member is read straight from the pack, a block at a time, as a file is.
+// Draws the file `name` in text mode `mode`, `speed` ms before each character; returns
+// after the marquee, or at once on Escape with the picture left as it stands (no line end,
+// no marquee, mode and attribute as the file left them). A pack member is read straight
+// from the pack, a block at a time, through the same reader as a file.
 void render_file(const std::string& name, uint16_t speed, int mode, const ListedFile& file) {
   console::textmode(mode);
   RendererState r;
