@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,9 +112,14 @@ bool file_exists(const std::string& name);
 
 // ---- Reading text ----------------------------------------------------------------------
 
+// Fills up to `n` bytes of `buf` from a reader's data when that is not a file of its own;
+// `got` 0 with kOk: the end of the data.
+using TextSource = std::function<DosError(unsigned char* buf, size_t n, size_t& got)>;
+
 // A sequential reader over one file, buffered in blocks of kReadBlockBytes.
 struct TextReader {
   int fd = -1;
+  TextSource source;  // set instead of `fd` for a member of a pack (dosfs_pack.h)
   std::vector<unsigned char> buffer;
   size_t pos = 0;
   size_t len = 0;
@@ -126,6 +132,7 @@ struct TextReader {
 };
 
 // Opens a file for reading (by resolve_name). A directory or other non-regular file: 5.
+// A path through a pack ("DIR/PACK.ZIP/MEMBER") opens that member (dosfs_pack.h).
 DosError text_open(TextReader& r, const std::string& name);
 // Closes the file. Idempotent.
 void text_close(TextReader& r);

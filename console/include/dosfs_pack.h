@@ -18,6 +18,7 @@ namespace dosfs {
 constexpr size_t kPackBlockBytes = 64 * 1024;   // one read(2) of the pack file
 constexpr uint64_t kAnyMemberIndex = UINT64_MAX;  // pack_open_member: the first of that path
 constexpr size_t kNoMatchLimit = SIZE_MAX;        // pack_list: every member
+constexpr uint64_t kNoByteLimit = UINT64_MAX;     // text_open_member: the whole member
 
 // True when `path` ends in ".zip" (either case) and names a regular file (a symlink to
 // one counts). A folder named "ART.ZIP" stays a folder.
@@ -73,6 +74,24 @@ DosError pack_open_member(PackReader& r, const std::string& pack,
 DosError pack_read(PackReader& r, void* buf, size_t n, size_t& got);
 // Ends the read and frees the pack. Idempotent.
 void pack_close(PackReader& r);
+
+// Opens a member (as pack_open_member does, with its errors) for dosfs.h's text reads,
+// which then take its bytes as they take a file's. `max_bytes`: the data ends after that
+// many bytes, as a file would there; `*cut` (optional; it must outlive the reader) is set
+// true when the member held more. Nothing past the bound is decompressed.
+DosError text_open_member(TextReader& r, const std::string& pack, const std::string& member_path,
+                          uint64_t index = kAnyMemberIndex, uint64_t max_bytes = kNoByteLimit,
+                          bool* cut = nullptr);
+
+// text_open on a path through a pack: the first member of that name, read to at most the
+// bound below. A tool that draws members by path sets the bound, so a member that expands
+// without end cannot keep it reading; by default there is none.
+DosError text_open_pack_path(TextReader& r, const std::string& pack, const std::string& member);
+void set_pack_path_read_limit(uint64_t max_bytes);
+// True when the member text_open opened last by path held more than the bound (cleared
+// by each such open, and by the call below).
+bool pack_path_read_was_cut();
+void clear_pack_path_read_cut();
 
 // A member's name made into a relative path to write under a folder of its own: '\' is
 // a separator as '/' is; empty, "." and ".." components and a leading drive ("C:") are
