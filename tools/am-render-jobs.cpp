@@ -106,6 +106,8 @@ std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
 bool run_job(const Job& job, const Drawing& d, void (*on_read_error)(int dos_error),
              std::string& error, std::string& note) {
   Picture p;
+  // A member (a pack's, or PACK.zip/MEMBER) is read to at most kMaxMemberBytes.
+  dosfs::set_pack_path_read(dosfs::PackPathRead{kMaxMemberBytes, job.member_index});
   dosfs::clear_pack_path_read_cut();
   bool drawn = d.as_stdout ? draw_as_stdout(job.input, job.shown, p, error)
                            : draw_as_viewer(job.input, job.shown, d.tall, on_read_error, p, error);

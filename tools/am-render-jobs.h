@@ -17,6 +17,7 @@ struct Job {
   std::string output;  // the file written; "" for standard output
   // The folders to make under folder_root before writing (a pack's, "PACK/SUB"): "" none.
   std::string folder_root, folders;
+  uint64_t member_index = UINT64_MAX;  // a pack's member: its place in the pack's listing
 };
 
 // What planning found to say: notes, and failures that count against the exit status.

@@ -45,19 +45,15 @@ void plan_pack_jobs(const std::string& pack, const Options& o, std::set<std::str
   if (folder != pack_folder_name(pack))
     messages.notes.push_back(shown_pack + " is drawn into " + printable_name(folder) + "/, since " +
                              printable_name(pack_folder_name(pack)) + " is another FILE's");
-  std::set<std::string> members_seen, outputs_taken;
+  std::set<std::string> outputs_taken;
   size_t art = 0;
   dosfs::DosError e = dosfs::pack_list(pack, dosfs::kNoMatchLimit, [&](const dosfs::PackMember& m) {
     if (!is_art_member(m.path)) return false;
     ++art;
     const std::string shown = shown_pack + "/" + printable_name(m.path);
-    // The member is drawn through its path in the pack, where the first member of a name
-    // is the one found, and slashes straight after the pack are no part of the name.
-    if (!members_seen.insert(m.path).second) {
-      messages.failures.push_back(shown + " is left out: an earlier member has the same name");
-      return true;
-    }
-    if (m.path[0] == '/' || m.path[0] == '\\') {
+    // The member is drawn through its path in the pack, where slashes straight after the
+    // pack are no part of the name.
+    if (m.path[0] == '/') {
       messages.failures.push_back(shown + " is left out: its name is an absolute path");
       return true;
     }
@@ -77,6 +73,7 @@ void plan_pack_jobs(const std::string& pack, const Options& o, std::set<std::str
     job.shown = shown;
     job.output = o.out_dir + "/" + folder + "/" + name;
     job.folder_root = o.out_dir;
+    job.member_index = m.index;
     const size_t slash = name.rfind('/');
     job.folders = folder + (slash == std::string::npos ? "" : "/" + name.substr(0, slash));
     jobs.push_back(job);

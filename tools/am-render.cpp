@@ -12,10 +12,8 @@
 
 #include "am-render-jobs.h"
 #include "am-render-options.h"
-#include "am-render-pack.h"
 #include "am-render-stdin.h"
 #include "am-render-workers.h"
-#include "dosfs_pack.h"
 #include "printable_name.h"
 
 namespace {
@@ -55,8 +53,6 @@ int main(int argc, char** argv) {
   // file every time unless TZ names it; set before the workers are forked, so all inherit
   // it. am-render shows no times, so nothing it prints changes.
   setenv("TZ", ":/etc/localtime", 0);
-  // A member that expands without end is drawn from its first bytes only.
-  dosfs::set_pack_path_read_limit(am_render::kMaxMemberBytes);
   am_render::Options o = am_render::parse_options(argc, argv);
   am_render::Drawing d;
   d.as_stdout = o.as_stdout;

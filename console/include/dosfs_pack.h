@@ -64,7 +64,9 @@ struct PackReader {
 // `index` from the listing, only the entry at that place is taken, so of two members of
 // one name the one listed is read (and a pack changed since it was listed gives 2).
 // Without it, the first regular member of that name. The pack's errors are pack_list's;
-// no such regular member: 2; the name is a directory's or a link's: 5.
+// no such regular member: 2; the name is a directory's or a link's: 5. When `r` is still
+// open on the same pack, unchanged, and `index` lies ahead of its member, the pack is read
+// on from there instead of from its start: members opened in the pack's order cost one pass.
 DosError pack_open_member(PackReader& r, const std::string& pack,
                           const std::string& member_path, uint64_t index = kAnyMemberIndex);
 // Reads up to `n` bytes of the member into `buf`; `got` says how many. `got` 0 with 0
@@ -83,12 +85,19 @@ DosError text_open_member(TextReader& r, const std::string& pack, const std::str
                           uint64_t index = kAnyMemberIndex, uint64_t max_bytes = kNoByteLimit,
                           bool* cut = nullptr);
 
-// text_open on a path through a pack: the first member of that name, read to at most the
-// bound below. A tool that draws members by path sets the bound, so a member that expands
-// without end cannot keep it reading; by default there is none.
+// text_open on a path through a pack ("DIR/PACK.ZIP/MEMBER") opens the member as set here.
+// By default the whole of the first member of that name. A tool that draws the members it
+// listed (am-render) bounds `max_bytes`, so a member that expands without end cannot keep
+// it reading, and gives each member's `index` from the listing: the entry at that place
+// is read (its name must be the path's), and the pack is kept open between such opens, so
+// members drawn in the pack's order cost one pass of it, not one each.
+struct PackPathRead {
+  uint64_t max_bytes = kNoByteLimit;
+  uint64_t index = kAnyMemberIndex;
+};
+void set_pack_path_read(const PackPathRead& how);
 DosError text_open_pack_path(TextReader& r, const std::string& pack, const std::string& member);
-void set_pack_path_read_limit(uint64_t max_bytes);
-// True when the member text_open opened last by path held more than the bound (cleared
+// True when the member text_open opened last by path held more than `max_bytes` (cleared
 // by each such open, and by the call below).
 bool pack_path_read_was_cut();
 void clear_pack_path_read_cut();

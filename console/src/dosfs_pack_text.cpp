@@ -10,14 +10,20 @@ namespace dosfs {
 
 namespace {
 
-uint64_t path_read_limit = kNoByteLimit;
+PackPathRead path_read;
 bool path_read_cut = false;
+PackReader parked;  // the pack of the last member opened by path and index, still open
 
-// What the reader's source holds: the member being read and the bound on it.
+// What the reader's source holds: the member being read and the bound on it. With `park`
+// the pack stays open when the reader is done, for the next member to read on from.
 struct MemberSource {
   PackReader reader;
   uint64_t left = kNoByteLimit;
   bool* cut = nullptr;
+  bool park = false;
+  ~MemberSource() {
+    if (park) parked.state.swap(reader.state);  // the old one (none) goes with `reader`
+  }
 };
 
 DosError pull(MemberSource& m, unsigned char* buf, size_t n, size_t& got) {
@@ -40,11 +46,12 @@ DosError pull(MemberSource& m, unsigned char* buf, size_t n, size_t& got) {
 
 }  // namespace
 
-DosError text_open_member(TextReader& r, const std::string& pack, const std::string& member_path,
-                          uint64_t index, uint64_t max_bytes, bool* cut) {
-  text_close(r);
+namespace {
+
+DosError open_source(TextReader& r, const std::shared_ptr<MemberSource>& m,
+                     const std::string& pack, const std::string& member_path, uint64_t index,
+                     uint64_t max_bytes, bool* cut) {
   if (cut != nullptr) *cut = false;
-  auto m = std::make_shared<MemberSource>();
   DosError e = pack_open_member(m->reader, pack, member_path, index);
   if (e != kOk) return e;
   m->left = max_bytes;
@@ -54,11 +61,26 @@ DosError text_open_member(TextReader& r, const std::string& pack, const std::str
   return kOk;
 }
 
-DosError text_open_pack_path(TextReader& r, const std::string& pack, const std::string& member) {
-  return text_open_member(r, pack, member, kAnyMemberIndex, path_read_limit, &path_read_cut);
+}  // namespace
+
+DosError text_open_member(TextReader& r, const std::string& pack, const std::string& member_path,
+                          uint64_t index, uint64_t max_bytes, bool* cut) {
+  text_close(r);
+  return open_source(r, std::make_shared<MemberSource>(), pack, member_path, index, max_bytes,
+                     cut);
 }
 
-void set_pack_path_read_limit(uint64_t max_bytes) { path_read_limit = max_bytes; }
+DosError text_open_pack_path(TextReader& r, const std::string& pack, const std::string& member) {
+  text_close(r);
+  auto m = std::make_shared<MemberSource>();
+  if (path_read.index != kAnyMemberIndex) {
+    m->reader.state.swap(parked.state);  // read on from it when it is the same pack
+    m->park = true;
+  }
+  return open_source(r, m, pack, member, path_read.index, path_read.max_bytes, &path_read_cut);
+}
+
+void set_pack_path_read(const PackPathRead& how) { path_read = how; }
 
 bool pack_path_read_was_cut() { return path_read_cut; }
 
