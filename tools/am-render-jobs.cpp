@@ -1,9 +1,13 @@
 #include "am-render-jobs.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <set>
 
+#include "am-render-pack.h"
+#include "dosfs_pack.h"
 #include "printable_name.h"
 #include "safe_output.h"
 
@@ -11,14 +15,6 @@ namespace am_render {
 namespace {
 
 constexpr char kStdinName[] = "stdin";  // the base name of "-" in a folder
-
-const char* ending(Output o) {
-  switch (o) {
-    case Output::png: return ".png";
-    case Output::dump: return ".dump";
-    default: return ".txt";
-  }
-}
 
 // The last part of `path` ("a/b.ans/" gives "b.ans"); "stdin" for "-".
 std::string base_name(const std::string& path) {
@@ -39,24 +35,65 @@ bool print_picture(const Picture& p, const Drawing& d, FILE* out, std::string& e
   }
 }
 
+// Makes each folder of `folders` ("A/B/C") under `root` that is not there yet.
+bool make_folders(const std::string& root, const std::string& folders, std::string& error) {
+  std::string path = root;
+  for (size_t start = 0; start <= folders.size();) {
+    size_t slash = folders.find('/', start);
+    if (slash == std::string::npos) slash = folders.size();
+    path += "/" + folders.substr(start, slash - start);
+    start = slash + 1;
+    struct stat st;
+    if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && stat(path.c_str(), &st) == 0 &&
+                                            S_ISDIR(st.st_mode))) {
+      error = "cannot make the folder " + printable_name(path) + ": " +
+              (errno == EEXIST ? "a file has its name" : std::strerror(errno));
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
+const char* ending(Output o) {
+  switch (o) {
+    case Output::png: return ".png";
+    case Output::dump: return ".dump";
+    default: return ".txt";
+  }
+}
+
+std::string claim_name(std::set<std::string>& taken, const std::string& stem, const char* end) {
+  std::string name = stem + end;
+  for (int n = 2; taken.count(name); ++n) name = stem + "." + std::to_string(n) + end;
+  taken.insert(name);
+  return name;
+}
+
 std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
-                           std::vector<std::string>& notes) {
+                           PlanMessages& messages) {
   std::vector<Job> jobs;
   std::set<std::string> taken;
   for (const std::string& file : o.files) {
+    if (file != "-" && dosfs::is_pack_path(file)) {
+      if (o.to_dir)
+        plan_pack_jobs(file, o, taken, jobs, messages);
+      else
+        messages.failures.push_back(printable_name(file) + " is a pack: --out-dir DIR draws its "
+                                    "art, " + printable_name(file) + "/MEMBER one member");
+      continue;
+    }
     Job job;
     job.input = file == "-" ? stdin_copy : file;
     job.shown = file == "-" ? "-" : printable_name(file);
     if (o.to_dir) {
       const std::string base = base_name(file);
-      std::string name = base + ending(o.output);
-      for (int n = 2; taken.count(name); ++n) name = base + "." + std::to_string(n) + ending(o.output);
+      const std::string name = claim_name(taken, base, ending(o.output));
       if (name != base + ending(o.output))
-        notes.push_back(job.shown + " is written as " + printable_name(name) + ", since " +
-                        printable_name(base + ending(o.output)) + " is another FILE's");
-      taken.insert(name);
+        messages.notes.push_back(job.shown + " is written as " + printable_name(name) +
+                                 ", since " + printable_name(base + ending(o.output)) +
+                                 " is another FILE's");
       job.output = o.out_dir + "/" + name;
     } else if (o.output == Output::png && o.png_path != "-") {
       job.output = o.png_path;
@@ -69,12 +106,19 @@ std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
 bool run_job(const Job& job, const Drawing& d, void (*on_read_error)(int dos_error),
              std::string& error, std::string& note) {
   Picture p;
+  // A member (a pack's, or PACK.zip/MEMBER) is read to at most kMaxMemberBytes.
+  dosfs::set_pack_path_read(dosfs::PackPathRead{kMaxMemberBytes, job.member_index});
+  dosfs::clear_pack_path_read_cut();
   bool drawn = d.as_stdout ? draw_as_stdout(job.input, job.shown, p, error)
                            : draw_as_viewer(job.input, job.shown, d.tall, on_read_error, p, error);
   if (!drawn) return false;
   if (p.rows_dropped)
     note = job.shown + ": only the last " + std::to_string(kMaxTallRows) +
            " rows that scrolled off are shown";
+  if (dosfs::pack_path_read_was_cut())
+    note += (note.empty() ? job.shown + ":" : ";") + " only the first " +
+            std::to_string(kMaxMemberBytes) + " bytes of the member are drawn";
+  if (!job.folders.empty() && !make_folders(job.folder_root, job.folders, error)) return false;
   if (!job.output.empty()) {
     return safe_output::write_file(
         job.output, [&](FILE* out, std::string& why) { return print_picture(p, d, out, why); },

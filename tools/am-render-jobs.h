@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,15 @@ struct Job {
   std::string input;   // the path drawn (standard input: a temporary copy of it)
   std::string shown;   // the FILE as messages name it: printable, "-" for standard input
   std::string output;  // the file written; "" for standard output
+  // The folders to make under folder_root before writing (a pack's, "PACK/SUB"): "" none.
+  std::string folder_root, folders;
+  uint64_t member_index = UINT64_MAX;  // a pack's member: its place in the pack's listing
+};
+
+// What planning found to say: notes, and failures that count against the exit status.
+struct PlanMessages {
+  std::vector<std::string> notes;
+  std::vector<std::string> failures;
 };
 
 // What every job shares: what to draw and how to print it.
@@ -27,9 +37,15 @@ struct Drawing {
 
 // The jobs of `o`, in the order given. In a folder every FILE gets its base name plus the
 // output's ending; a name already given to an earlier FILE gets .2, .3 ... before the
-// ending instead, with a note in `notes`. `stdin_copy` is what "-" is read from.
+// ending instead, with a note. A pack gets a folder of its own and a job for each of its
+// art members (am-render-pack.h). `stdin_copy` is what "-" is read from.
 std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
-                           std::vector<std::string>& notes);
+                           PlanMessages& messages);
+
+// The ending of the output's files: ".png", ".txt" or ".dump".
+const char* ending(Output o);
+// `stem` + `end`, or when `taken` holds that, `stem`.2 + `end`, .3 ...; the name joins `taken`.
+std::string claim_name(std::set<std::string>& taken, const std::string& stem, const char* end);
 
 // Draws and writes one job; false with a message in `error`. A note for the user (rows left
 // out) goes to `note`. A read error in mid-file calls `on_read_error`, which must not return.

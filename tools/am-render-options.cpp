@@ -26,10 +26,12 @@ constexpr char kUsage[] =
     "  --colors=24bit|256|16  the colours of --text; by default those the terminal\n"
     "               has (TERM, COLORTERM) when standard output is one, else 24-bit\n"
     "  --out-dir DIR  draw every FILE into DIR as its base name plus .png, .txt or .dump\n"
-    "               (a base name met again gets .2, .3 ... before that ending)\n"
+    "               (a base name met again gets .2, .3 ... before that ending); a pack\n"
+    "               (.zip) has its art members drawn into DIR/PACK/\n"
     "  -j N         draw N files at a time (default: one a core)\n"
-    "A FILE - is standard input. Exit status: 0 all drawn, 1 some files failed,\n"
-    "2 bad usage or nothing drawn. The font for --png is read from AM_RENDER_FONT, or\n"
+    "A FILE - is standard input; PACK.zip/MEMBER is one member of a pack.\n"
+    "Exit status: 0 all drawn, 1 some files failed, 2 bad usage or nothing drawn.\n"
+    "The font for --png is read from AM_RENDER_FONT, or\n"
     "else /usr/share/consolefonts/default8x16.psf.gz (Debian package console-data).\n";
 
 [[noreturn]] void usage_error(const std::string& what) {

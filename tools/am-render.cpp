@@ -49,6 +49,10 @@ int worker_count(const am_render::Options& o) {
 int main(int argc, char** argv) {
   // A write past a file-size limit is a write that fails (EFBIG), not the end of the process.
   signal(SIGXFSZ, SIG_IGN);
+  // Reading a pack converts each member's time stamp with mktime, which re-reads the zone
+  // file every time unless TZ names it; set before the workers are forked, so all inherit
+  // it. am-render shows no times, so nothing it prints changes.
+  setenv("TZ", ":/etc/localtime", 0);
   am_render::Options o = am_render::parse_options(argc, argv);
   am_render::Drawing d;
   d.as_stdout = o.as_stdout;
@@ -74,12 +78,13 @@ int main(int argc, char** argv) {
   std::string stdin_copy;
   for (const std::string& f : o.files)
     if (f == "-" && !am_render::copy_stdin(stdin_copy, error)) fail(error);
-  std::vector<std::string> notes;
-  std::vector<am_render::Job> jobs = am_render::plan_jobs(o, stdin_copy, notes);
-  for (const std::string& n : notes) std::fprintf(stderr, "am-render: %s\n", n.c_str());
+  am_render::PlanMessages plan;
+  std::vector<am_render::Job> jobs = am_render::plan_jobs(o, stdin_copy, plan);
+  for (const std::string& n : plan.notes) std::fprintf(stderr, "am-render: %s\n", n.c_str());
+  for (const std::string& n : plan.failures) std::fprintf(stderr, "am-render: %s\n", n.c_str());
   const bool progress = o.to_dir && isatty(STDERR_FILENO);
   am_render::Outcome done = am_render::run_jobs(jobs, d, worker_count(o), progress);
   am_render::remove_stdin_copy();
   if (!done.started || done.drawn == 0) return kNothingDone;
-  return done.failed > 0 ? am_render::kSomeFailed : am_render::kAllDone;
+  return done.failed + plan.failures.size() > 0 ? am_render::kSomeFailed : am_render::kAllDone;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,24 +112,27 @@ bool file_exists(const std::string& name);
 
 // ---- Reading text ----------------------------------------------------------------------
 
-struct PackReader;
-// A sequential reader over one file, or one member of a pack (text_open_member in
-// dosfs_pack.h), buffered in blocks of kReadBlockBytes.
+// Fills up to `n` bytes of `buf` from a reader's data when that is not a file of its own;
+// `got` 0 with kOk: the end of the data.
+using TextSource = std::function<DosError(unsigned char* buf, size_t n, size_t& got)>;
+
+// A sequential reader over one file, buffered in blocks of kReadBlockBytes.
 struct TextReader {
   int fd = -1;
-  std::unique_ptr<PackReader> member;  // set while a pack member is the source
+  TextSource source;  // set instead of `fd` for a member of a pack (dosfs_pack.h)
   std::vector<unsigned char> buffer;
   size_t pos = 0;
   size_t len = 0;
   bool at_eof = false;
   DosError error = kOk;
-  TextReader();  // out of line: PackReader is complete only in the file services
+  TextReader() = default;
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 };
 
 // Opens a file for reading (by resolve_name). A directory or other non-regular file: 5.
+// A path through a pack ("DIR/PACK.ZIP/MEMBER") opens that member (dosfs_pack.h).
 DosError text_open(TextReader& r, const std::string& name);
 // Closes the file. Idempotent.
 void text_close(TextReader& r);

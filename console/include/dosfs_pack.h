@@ -18,6 +18,7 @@ namespace dosfs {
 constexpr size_t kPackBlockBytes = 64 * 1024;   // one read(2) of the pack file
 constexpr uint64_t kAnyMemberIndex = UINT64_MAX;  // pack_open_member: the first of that path
 constexpr size_t kNoMatchLimit = SIZE_MAX;        // pack_list: every member
+constexpr uint64_t kNoByteLimit = UINT64_MAX;     // text_open_member: the whole member
 
 // True when `path` ends in ".zip" (either case) and names a regular file (a symlink to
 // one counts). A folder named "ART.ZIP" stays a folder.
@@ -63,7 +64,9 @@ struct PackReader {
 // `index` from the listing, only the entry at that place is taken, so of two members of
 // one name the one listed is read (and a pack changed since it was listed gives 2).
 // Without it, the first regular member of that name. The pack's errors are pack_list's;
-// no such regular member: 2; the name is a directory's or a link's: 5.
+// no such regular member: 2; the name is a directory's or a link's: 5. When `r` is still
+// open on the same pack, unchanged, and `index` lies ahead of its member, the pack is read
+// on from there instead of from its start: members opened in the pack's order cost one pass.
 DosError pack_open_member(PackReader& r, const std::string& pack,
                           const std::string& member_path, uint64_t index = kAnyMemberIndex);
 // Reads up to `n` bytes of the member into `buf`; `got` says how many. `got` 0 with 0
@@ -74,13 +77,30 @@ DosError pack_read(PackReader& r, void* buf, size_t n, size_t& got);
 // Ends the read and frees the pack. Idempotent.
 void pack_close(PackReader& r);
 
-// Opens the member as text_open opens a file (same arguments and errors as
-// pack_open_member): the text reads of dosfs.h then take its bytes block by block, and a
-// fault in its data shows as text_error 100 once the bytes before it are read.
+// Opens a member (as pack_open_member does, with its errors) for dosfs.h's text reads,
+// which then take its bytes as they take a file's. `max_bytes`: the data ends after that
+// many bytes, as a file would there; `*cut` (optional; it must outlive the reader) is set
+// true when the member held more. Nothing past the bound is decompressed.
 DosError text_open_member(TextReader& r, const std::string& pack, const std::string& member_path,
-                          uint64_t index = kAnyMemberIndex);
-// text_refill for a reader opened by text_open_member.
-bool text_refill_member(TextReader& r);
+                          uint64_t index = kAnyMemberIndex, uint64_t max_bytes = kNoByteLimit,
+                          bool* cut = nullptr);
+
+// text_open on a path through a pack ("DIR/PACK.ZIP/MEMBER") opens the member as set here.
+// By default the whole of the first member of that name. A tool that draws the members it
+// listed (am-render) bounds `max_bytes`, so a member that expands without end cannot keep
+// it reading, and gives each member's `index` from the listing: the entry at that place
+// is read (its name must be the path's), and the pack is kept open between such opens, so
+// members drawn in the pack's order cost one pass of it, not one each.
+struct PackPathRead {
+  uint64_t max_bytes = kNoByteLimit;
+  uint64_t index = kAnyMemberIndex;
+};
+void set_pack_path_read(const PackPathRead& how);
+DosError text_open_pack_path(TextReader& r, const std::string& pack, const std::string& member);
+// True when the member text_open opened last by path held more than `max_bytes` (cleared
+// by each such open, and by the call below).
+bool pack_path_read_was_cut();
+void clear_pack_path_read_cut();
 
 // ---- Find by mask in a pack --------------------------------------------------------------
 

@@ -133,6 +133,10 @@ DosError pack_list(const std::string& pack, size_t max_matches, const PackVisito
 // it is taken, and the fault to report once that block is used up.
 struct PackReadState {
   OpenPack pack;
+  std::string pack_path;  // as opened, with the file it was then: to tell it is the same
+  struct stat opened {};
+  std::string member_path;  // the member open now, and whether any of its data was taken
+  bool data_taken = false;
   const unsigned char* block = nullptr;
   size_t block_len = 0;
   size_t block_pos = 0;
@@ -144,13 +148,53 @@ struct PackReadState {
 PackReader::PackReader() = default;
 PackReader::~PackReader() = default;
 
+namespace {
+
+// True when `s` is open on the entry at `index` and has taken none of its data yet.
+bool stands_at(const PackReadState& s, uint64_t index) {
+  return s.pack.next_index == index + 1 && !s.data_taken && !s.member_path.empty();
+}
+
+// True when `s` can read on to the entry at `index` of `pack`: the same file, unchanged,
+// nothing gone wrong in it, and that entry not yet passed.
+bool can_read_on(const PackReadState& s, const std::string& pack, uint64_t index) {
+  if (index == kAnyMemberIndex || s.error != kOk || s.pending != kOk || s.pack_path != pack ||
+      (s.pack.next_index > index && !stands_at(s, index)))
+    return false;
+  struct stat now;
+  return stat(pack.c_str(), &now) == 0 && now.st_dev == s.opened.st_dev &&
+         now.st_ino == s.opened.st_ino && now.st_size == s.opened.st_size &&
+         now.st_mtim.tv_sec == s.opened.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == s.opened.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 DosError pack_open_member(PackReader& r, const std::string& pack,
                           const std::string& member_path, uint64_t index) {
-  pack_close(r);
   Utf8NamesScope names;
-  auto s = std::make_unique<PackReadState>();
-  DosError e = open_pack(s->pack, pack);
-  if (e != kOk) return e;
+  std::unique_ptr<PackReadState> s;
+  if (r.state && can_read_on(*r.state, pack, index)) {
+    // Members opened in the pack's order cost one pass: the rest of the one before is
+    // passed over, as any member's data is when its header is read.
+    s = std::move(r.state);
+    if (stands_at(*s, index)) {  // opened once more before any of it was read
+      if (s->member_path != member_path) return kFileNotFound;
+      r.state = std::move(s);
+      return kOk;
+    }
+    s->block = nullptr;
+    s->block_len = s->block_pos = 0;
+    s->at_end = false;
+  } else {
+    pack_close(r);
+    s = std::make_unique<PackReadState>();
+    DosError e = open_pack(s->pack, pack);
+    if (e != kOk) return e;
+    s->pack_path = pack;
+    fstat(s->pack.fd, &s->opened);
+  }
+  DosError e = kOk;
   DosError not_found = kFileNotFound;
   for (;;) {
     struct archive_entry* entry = nullptr;
@@ -165,6 +209,8 @@ DosError pack_open_member(PackReader& r, const std::string& pack,
     }
     if (index != kAnyMemberIndex) return not_found;
   }
+  s->member_path = member_path;
+  s->data_taken = false;
   r.state = std::move(s);
   return kOk;
 }
@@ -177,6 +223,7 @@ void fetch_block(PackReadState& s) {
   const void* data = nullptr;
   size_t len = 0;
   la_int64_t offset = 0;
+  s.data_taken = true;
   int r = archive_read_data_block(s.pack.archive, &data, &len, &offset);
   s.block_pos = 0;
   s.block_len = 0;

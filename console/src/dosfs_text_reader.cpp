@@ -11,12 +11,32 @@
 
 namespace dosfs {
 
-TextReader::TextReader() = default;
 TextReader::~TextReader() { text_close(*this); }
 
+namespace {
+
+bool refill_from_source(TextReader& r) {
+  size_t got = 0;
+  DosError e = r.source(r.buffer.data(), r.buffer.size(), got);
+  if (e != kOk) {
+    r.error = e;
+    return false;
+  }
+  if (got == 0) {
+    r.at_eof = true;
+    return false;
+  }
+  r.pos = 0;
+  r.len = got;
+  return true;
+}
+
+}  // namespace
+
 bool text_refill(TextReader& r) {
-  if (r.member) return text_refill_member(r);
-  if (r.fd < 0 || r.at_eof || r.error != kOk) return false;
+  if (r.at_eof || r.error != kOk) return false;
+  if (r.source) return refill_from_source(r);
+  if (r.fd < 0) return false;
   for (;;) {
     ssize_t got = read(r.fd, r.buffer.data(), r.buffer.size());
     if (got > 0) {
@@ -47,7 +67,14 @@ DosError text_open(TextReader& r, const std::string& name) {
   if (e != kOk) return e;
   // Non-blocking so that a FIFO under the name cannot hang the open; it is refused below.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return dos_error_for_path(errno, path);
+  if (fd < 0) {
+    // A leading part that is a file, not a folder: the path may go through a pack.
+    const int err = errno;
+    std::string pack, member;
+    if (err == ENOTDIR && pack_split_path(path, pack, member))
+      return text_open_pack_path(r, pack, member);
+    return dos_error_for_path(err, path);
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -63,7 +90,7 @@ DosError text_open(TextReader& r, const std::string& name) {
 void text_close(TextReader& r) {
   if (r.fd >= 0) close(r.fd);
   r.fd = -1;
-  r.member.reset();
+  r.source = nullptr;
   r.buffer.clear();
   r.buffer.shrink_to_fit();
   r.pos = r.len = 0;

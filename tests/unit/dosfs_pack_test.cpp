@@ -380,3 +380,63 @@ TEST(DosfsPackNames, MemberOutputPaths) {
     EXPECT_EQ(out.cleaned, c.cleaned);
   }
 }
+
+// One reader kept from member to member: in the pack's order it reads on, out of order or
+// on a changed pack it starts again; every member comes out whole and right either way.
+TEST_F(DosfsPack, OneReaderOpenedByIndexReadsOnFromMemberToMember) {
+  std::vector<Member> members;
+  for (unsigned i = 0; i < 6; ++i) members.push_back({"m" + std::to_string(i) + ".ans", art_bytes(70000, i)});
+  const std::string pack = make_pack("on.zip", members);
+  PackReader r;
+  auto read_some = [&](size_t n) {
+    std::string out(n, '\0');
+    size_t got = 0, total = 0;
+    while (total < n && pack_read(r, &out[total], n - total, got) == kOk && got > 0) total += got;
+    out.resize(total);
+    return out;
+  };
+  // Forward, skipping one, reading part of one, opening one twice before reading it.
+  for (uint64_t i : {0, 2, 3, 3, 5}) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(pack_open_member(r, pack, members[i].name, i), kOk);
+    EXPECT_EQ(read_some(i == 2 ? 100 : 1 << 20), i == 2 ? members[i].data.substr(0, 100) : members[i].data);
+  }
+  // Backward: the pack is read from its start again.
+  ASSERT_EQ(pack_open_member(r, pack, members[1].name, 1), kOk);
+  EXPECT_EQ(read_some(1 << 20), members[1].data);
+  // Opened before its data was read, under another name: not that member.
+  ASSERT_EQ(pack_open_member(r, pack, members[4].name, 4), kOk);
+  EXPECT_EQ(pack_open_member(r, pack, "other.ans", 4), kFileNotFound);
+  // The pack replaced by another of the same name: read from the new one's start.
+  ASSERT_EQ(pack_open_member(r, pack, members[2].name, 2), kOk);
+  members[3].data = "replaced";
+  make_pack("on.zip", members);
+  ASSERT_EQ(pack_open_member(r, pack, members[3].name, 3), kOk);
+  EXPECT_EQ(read_some(1 << 20), "replaced");
+}
+
+// text_open on a path through a pack reads the member as a file, to the bound set for it.
+TEST_F(DosfsPack, TextOpenReadsAMemberByPathToItsBound) {
+  const std::string pack = make_pack("text.zip", {{"sub/a.ans", "line one\r\nline two\r\n"},
+                                                  {"sub/a.ans", "the second of that name"}});
+  auto read_all = [](TextReader& t) {
+    std::string out;
+    for (int c; (c = text_get(t)) >= 0;) out += static_cast<char>(c);
+    EXPECT_EQ(text_error(t), kOk);
+    return out;
+  };
+  TextReader t;
+  ASSERT_EQ(text_open(t, pack + "/sub/a.ans"), kOk);
+  EXPECT_EQ(read_all(t), "line one\r\nline two\r\n");
+  EXPECT_FALSE(pack_path_read_was_cut());
+  EXPECT_EQ(text_open(t, pack + "/sub/b.ans"), kFileNotFound);
+  set_pack_path_read(PackPathRead{5, 1});
+  ASSERT_EQ(text_open(t, pack + "/sub/a.ans"), kOk);
+  EXPECT_EQ(read_all(t), "the s");
+  EXPECT_TRUE(pack_path_read_was_cut());
+  set_pack_path_read(PackPathRead{23, 1});
+  ASSERT_EQ(text_open(t, pack + "/sub/a.ans"), kOk);
+  EXPECT_EQ(read_all(t), "the second of that name");
+  EXPECT_FALSE(pack_path_read_was_cut()) << "a member that ends at the bound is whole";
+  set_pack_path_read(PackPathRead{});
+}

@@ -1,0 +1,89 @@
+#include "am-render-pack.h"
+
+#include <cstring>
+
+#include "dosfs_pack.h"
+#include "printable_name.h"
+
+namespace am_render {
+namespace {
+
+constexpr const char* kArtEndings[] = {".ans", ".asc", ".ice", ".diz", ".nfo", ".txt"};
+constexpr char kPackEnding[] = ".zip";
+constexpr char kNamelessPack[] = "pack";  // the folder of a pack named only ".zip"
+
+bool ends_with_any_case(const std::string& s, const char* end) {
+  const size_t n = std::strlen(end);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = s[s.size() - n + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != end[i]) return false;
+  }
+  return true;
+}
+
+// "art/ACiD-97.ZIP" gives "ACiD-97".
+std::string pack_folder_name(const std::string& pack) {
+  std::string base = pack.substr(pack.find_last_of('/') + 1);  // a pack is a file: no '/' at the end
+  base.resize(base.size() - (sizeof kPackEnding - 1));
+  return base.empty() ? kNamelessPack : base;
+}
+
+}  // namespace
+
+bool is_art_member(const std::string& name) {
+  for (const char* end : kArtEndings)
+    if (ends_with_any_case(name, end)) return true;
+  return false;
+}
+
+void plan_pack_jobs(const std::string& pack, const Options& o, std::set<std::string>& taken,
+                    std::vector<Job>& jobs, PlanMessages& messages) {
+  const std::string shown_pack = printable_name(pack);
+  const std::string folder = claim_name(taken, pack_folder_name(pack), "");
+  if (folder != pack_folder_name(pack))
+    messages.notes.push_back(shown_pack + " is drawn into " + printable_name(folder) + "/, since " +
+                             printable_name(pack_folder_name(pack)) + " is another FILE's");
+  std::set<std::string> outputs_taken;
+  size_t art = 0;
+  dosfs::DosError e = dosfs::pack_list(pack, dosfs::kNoMatchLimit, [&](const dosfs::PackMember& m) {
+    if (!is_art_member(m.path)) return false;
+    ++art;
+    const std::string shown = shown_pack + "/" + printable_name(m.path);
+    // The member is drawn through its path in the pack, where slashes straight after the
+    // pack are no part of the name.
+    if (m.path[0] == '/') {
+      messages.failures.push_back(shown + " is left out: its name is an absolute path");
+      return true;
+    }
+    dosfs::PackOutputPath out = dosfs::pack_member_output_path(m.path);
+    if (out.path.empty()) {
+      messages.failures.push_back(shown + " is left out: its name has nothing to write");
+      return true;
+    }
+    const std::string wanted = out.path + ending(o.output);
+    const std::string name = claim_name(outputs_taken, out.path, ending(o.output));
+    if (out.cleaned || name != wanted)
+      messages.notes.push_back(shown + " is written as " + printable_name(folder + "/" + name) +
+                               (out.cleaned ? ": its name is made safe to write in the folder"
+                                            : ", since another member's is the same"));
+    Job job;
+    job.input = pack + "/" + m.path;
+    job.shown = shown;
+    job.output = o.out_dir + "/" + folder + "/" + name;
+    job.folder_root = o.out_dir;
+    job.member_index = m.index;
+    const size_t slash = name.rfind('/');
+    job.folders = folder + (slash == std::string::npos ? "" : "/" + name.substr(0, slash));
+    jobs.push_back(job);
+    return true;
+  });
+  if (e != dosfs::kOk)
+    messages.failures.push_back("cannot read " + shown_pack + ": " + dos_error_text(e));
+  else if (art == 0)
+    messages.notes.push_back(shown_pack + " holds no art (no member ending in .ans, .asc, .ice, "
+                             ".diz, .nfo or .txt)");
+}
+
+}  // namespace am_render
