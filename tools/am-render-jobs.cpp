@@ -4,8 +4,8 @@
 #include <cstring>
 #include <set>
 
-#include "printable_name.h"
-#include "safe_output.h"
+#include "printable-name.h"
+#include "safe-output.h"
 
 namespace am_render {
 namespace {

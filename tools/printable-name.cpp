@@ -1,4 +1,4 @@
-#include "printable_name.h"
+#include "printable-name.h"
 
 #include <cstdint>
 #include <cstdio>
