@@ -33,9 +33,7 @@ constexpr size_t kStreamBytes = 200;  // one read of a screen file takes at most
 constexpr int kNameChars = 5;         // characters of the name that make the file name
 constexpr int kMaxAnswers = 18;       // the longest form, distro
 
-// PC text colours in use.
-constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kLightGrey = 7, kDarkGrey = 8,
-              kLightBlue = 9, kLightGreen = 10, kLightRed = 12, kYellow = 14, kWhite = 15;
+using namespace console::colour;
 
 constexpr char kOpenError[] = "\aError opening file.\n";
 constexpr char kOpenErrorShown[] = "Error opening file.\n";

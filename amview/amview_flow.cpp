@@ -17,7 +17,7 @@ namespace {
 constexpr char kConfigName[] = "CONFIG";   // the reader's and the writer's name alike
 constexpr char kDefaultMask[] = "*.ANS";
 constexpr int kNoMemoryError = 203;
-constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7;
+using namespace console::colour;
 
 constexpr char kTitleLine[] = "The AM Ansi Viewer v1.0\r\n";
 constexpr char kCreditLine[] = "Another ZUK production\r\n";

@@ -31,9 +31,7 @@ constexpr int kFirstRowY = 2;                           // rows 2-21
 constexpr int kJump = 10;                               // Alt+backslash and Alt+X
 constexpr int kIndicatorX = 65, kIndicatorY = 24;
 
-// Colours.
-constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kLightBlue = 9;
-constexpr int kLightRed = 12, kLightMagenta = 13, kWhite = 15;
+using namespace console::colour;
 constexpr int kNormalForeground = kLightBlue, kNormalBackground = kBlack;
 constexpr int kBarForeground = kBlue, kBarBackground = kLightGrey;
 

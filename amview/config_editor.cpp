@@ -23,7 +23,7 @@ constexpr size_t kSpeedLineMax = 255;  // read_line gives at most 126 of them an
 constexpr int kMaxSpeed = 10;
 constexpr int kLastShownColumn = 79;   // a shown value stops before column 80: no wrap
 constexpr char kShortenedMark[] = "...";  // code page 437 has no ellipsis glyph
-constexpr int kMagenta = 5, kWhite = 15, kBlue = 1, kBlack = 0, kLightRed = 12;
+using namespace console::colour;
 // A directory CONFIG cannot hold as it is (a line end in it, or longer than the reader
 // takes) is never written: it would read back as another directory or another setting.
 constexpr char kStartDirectoryNotice[] =

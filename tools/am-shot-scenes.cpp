@@ -23,7 +23,7 @@ constexpr char kArtMask[] = "*.ANS";
 constexpr char kScreenPrefix[] = "am-";
 constexpr char kScreenSuffix[] = ".ans";
 constexpr uint8_t kEnter = 13, kEscape = 27, kSpace = ' ';
-constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7;
+using namespace console::colour;
 // The key-wait marquee moves every 150 ms; 19 frames after it starts its whole message
 // stands in the window.
 constexpr int64_t kMarqueeFrameMs = 150;
