@@ -17,7 +17,6 @@
 #include <string>
 
 #include "conio.h"
-#include "cp437.h"
 #include "dosfs.h"
 
 namespace am_proj {
@@ -368,41 +367,10 @@ bool unsafe_in_name(unsigned char c) {
   return c == ' ' || c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
 }
 
-// The host's form of a DOS file name: bytes above 127 as the UTF-8 of their code page
-// 437 glyph.
-std::string host_name(const char* dos_name) {
-  std::string out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(dos_name); *p; ++p) {
-    if (*p < 0x80) {
-      out.push_back(static_cast<char>(*p));
-      continue;
-    }
-    char32_t u = cp437_unicode(*p);
-    if (u < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    }
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  }
-  return out;
-}
-
 // Writes the file atomically, every "\n" stored as CR LF. A symbolic link of that name is
 // replaced by the file, never written through.
 dosfs::DosError write_application(const std::string& name, const std::string& text) {
-  dosfs::AtomicFile fp2;
-  dosfs::DosError e = dosfs::atomic_create(fp2, name, dosfs::LinkPolicy::replace);
-  if (e != dosfs::kOk) return e;
-  std::string stored;
-  stored.reserve(text.size() * 2);
-  for (char c : text) {
-    if (c == '\n') stored.push_back('\r');
-    stored.push_back(c);
-  }
-  dosfs::atomic_write(fp2, stored.data(), stored.size());
-  return dosfs::atomic_commit(fp2);
+  return dosfs::write_text_file(name, text, dosfs::LinkPolicy::replace);
 }
 
 // Names, creates and writes the applicant's file; returns erroryn, 1 when the answers went
@@ -424,7 +392,8 @@ int save_application(const Form& form, const Answers& answers) {
     return 1;
   }
   // An empty name would make ".app", a hidden file here: refused like a name DOS refuses.
-  if (realname[0] == '\0' || write_application(host_name(filename), text) != dosfs::kOk) {
+  if (realname[0] == '\0' ||
+      write_application(dosfs::host_text_from_cp437(filename), text) != dosfs::kOk) {
     std_puts(kOpenError);
     std_puts(kEnterName);
   }

@@ -231,8 +231,10 @@ DosError atomic_write(AtomicFile& f, const char* data, size_t n);
 DosError atomic_commit(AtomicFile& f);
 // Drops the temporary. Idempotent.
 void atomic_abort(AtomicFile& f);
-// Writes `text` to `name` atomically, every "\n" stored as CR LF.
-DosError write_text_file(const std::string& name, const std::string& text);
+// Writes `text` to `name` atomically, every "\n" stored as CR LF; `links` as for
+// atomic_create.
+DosError write_text_file(const std::string& name, const std::string& text,
+                         LinkPolicy links = LinkPolicy::follow);
 
 // ---- Host names as text ----------------------------------------------------------------
 // Host names and paths are the host's bytes, UTF-8; the screen holds code page 437.
