@@ -67,14 +67,6 @@ void read_into(char (&buffer)[kLineBytes]) {
   buffer[line.size()] = '\0';
 }
 
-// Compares two strings as DOS did, folding only the ASCII letters.
-bool equal_ignoring_case(const char* a, const char* b) {
-  auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-  for (; *a && *b; ++a, ++b)
-    if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
-}
-
 // Writes `text` in colour `c` with cprintf.
 void write_in(int c, const char* text) {
   textcolor(c);
@@ -523,17 +515,17 @@ void main() {
     gotoxy(kPromptX, kPromptY);
     cprintf("%s", kPrompt);
     read_into(command);
-    if (equal_ignoring_case(command, "distro")) {
+    if (dosfs::equal_ignoring_case(command, "distro")) {
       distro();
-    } else if (equal_ignoring_case(command, "artist")) {
+    } else if (dosfs::equal_ignoring_case(command, "artist")) {
       artist();
-    } else if (equal_ignoring_case(command, "courier")) {
+    } else if (dosfs::equal_ignoring_case(command, "courier")) {
       courier();
-    } else if (equal_ignoring_case(command, "musician")) {
+    } else if (dosfs::equal_ignoring_case(command, "musician")) {
       musician();
-    } else if (equal_ignoring_case(command, "credits")) {
+    } else if (dosfs::equal_ignoring_case(command, "credits")) {
       credits();
-    } else if (equal_ignoring_case(command, "quit") || input_ended()) {
+    } else if (dosfs::equal_ignoring_case(command, "quit") || input_ended()) {
       // With standard input at its end no "quit" can come: leave the same way, at once,
       // since every key wait now returns at once.
       quit();

@@ -2,7 +2,6 @@
 // changed, and (at first start, or when the user says so) written to CONFIG. The live
 // settings change in place as each input is accepted; there is no working copy, so a "no"
 // at the save question keeps the new values for the rest of the run.
-#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -138,8 +137,7 @@ void edit_speed() {
 void ask_and_save() {
   console::gotoxy(kQuestionColumn, kQuestionRow);
   console::cputs("Save Changes To File?");
-  int answer = std::toupper(console::getch());
-  if (answer == 'Y') write_config();
+  if (dosfs::ascii_upper(static_cast<char>(console::getch())) == 'Y') write_config();
 }
 
 }  // namespace
