@@ -207,14 +207,16 @@ void read_config(dosfs::TextReader& file) {
   dosfs::text_skip_line(file);
 }
 
+std::string config_text(const ViewerConfig& config) {
+  return config.directory + "\n" + config.mask + "\n" + std::to_string(config.speed) + "\n" +
+         "\n" + ";Line 1 - Directory to search for files\n" + ";Line 2 - File Mask\n" +
+         ";Line 3 - Delay Speed [0-10] (0 Being Fastest)\n";
+}
+
 // The seven lines of CONFIG with CR LF, the values as they are held, written atomically
 // over the file the reader finds (CONFIG, or the same file found as "config").
 void write_config() {
-  std::string text = viewer_config.directory + "\n" + viewer_config.mask + "\n" +
-                     std::to_string(viewer_config.speed) + "\n" + "\n" +
-                     ";Line 1 - Directory to search for files\n" + ";Line 2 - File Mask\n" +
-                     ";Line 3 - Delay Speed [0-10] (0 Being Fastest)\n";
-  dosfs::DosError e = dosfs::write_text_file(config_host_name(), text);
+  dosfs::DosError e = dosfs::write_text_file(config_host_name(), config_text(viewer_config));
   if (e != dosfs::kOk) error_end(e, place("write file", kConfigName));
 }
 
