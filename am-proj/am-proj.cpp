@@ -413,14 +413,18 @@ int run_form(const Form& form) {
 
 // ---- Screens and drawing -----------------------------------------------------------------
 
-int show_screen(const char* name) {
-  dosfs::TextReader fp;
-  if (dosfs::text_open(fp, name) != dosfs::kOk) end_unopened_screen();
+void stream_screen(dosfs::TextReader& fp) {
   // Text mode: CRs dropped, the first Ctrl-Z ends the file; each piece goes out once, and
   // standard output turns every LF back into CR LF.
   char string1[kStreamBytes];
   size_t n;
   while ((n = dosfs::text_read_c_line(fp, string1, sizeof string1)) > 0) std_write(string1, n);
+}
+
+int show_screen(const char* name) {
+  dosfs::TextReader fp;
+  if (dosfs::text_open(fp, name) != dosfs::kOk) end_unopened_screen();
+  stream_screen(fp);
   dosfs::text_close(fp);
   return 0;
 }
