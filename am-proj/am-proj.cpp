@@ -119,12 +119,14 @@ void credit_label(int dark, int light, const char* first, const char* middle, co
 }
 
 // ---- The forms -------------------------------------------------------------------------
+// Every question and file line below is the original's, letter for letter, typos included:
+// applicants' files are read by people used to them.
 
 // How a table row takes its answers.
 enum class Group {
-  kField,       // one frame, one answer
-  kReferences,  // the reference row: three frames on the row below the question
-  kReasons,     // the reason block: four full-width frames on consecutive rows
+  field,       // one frame, one answer
+  references,  // the reference row: three frames on the row below the question
+  reasons,     // the reason block: four full-width frames on consecutive rows
 };
 
 // One row of a form's table. Rows without a lead-in write their question where the
@@ -143,7 +145,7 @@ struct Question {
 
 // A row whose frame follows the question on the same row.
 constexpr Question field(const char* text, int dots, int x, int y, const char* file_line) {
-  return Question{0, 0, text, false, 0, 0, dots, x, y, file_line, Group::kField};
+  return Question{0, 0, text, false, 0, 0, dots, x, y, file_line, Group::field};
 }
 // The same row with a lead-in.
 constexpr Question lead(int feeds, int lead_row, Question q) {
@@ -165,11 +167,11 @@ constexpr Question frame_at(int x, int y, Question q) {
 // The reference row on row y: frames at columns 1, 24, 47, answers at 2, 25, 48.
 constexpr Question references(int y) {
   return Question{0, 0, "Give 3 user references: ", true, 0, 0, 15, 2, y, nullptr,
-                  Group::kReferences};
+                  Group::references};
 }
 // The reason block with its question; the four frames stand on rows y to y + 3.
 constexpr Question reasons(const char* text, int y) {
-  return Question{0, 0, text, false, 0, 0, 74, 2, y, nullptr, Group::kReasons};
+  return Question{0, 0, text, false, 0, 0, 74, 2, y, nullptr, Group::reasons};
 }
 
 constexpr int kReferenceCount = 3;
@@ -207,7 +209,7 @@ const Question kDistroRows[] = {
     field("How many nodes does your BBS have? ", 6, 37, 24, "\nNumber of nodes: %s"),
     lead(10, 16, field("What BBS software do you use? ", 15, 32, 16, "\nBBS software: %s")),
     field("How many Megz does your board have online? ", 6, 45, 17,
-          "\nBBS Meggage Online: %s"),
+          "\nBBS Meggage Online: %s"),  // sic, as the original wrote it
     field("Approx. how many users does your BBS have? ", 10, 45, 18,
           "\nApprox. number of users: %s"),
     field("What is the type and speed of your modem? ", 20, 44, 19, "\nModem Type: %s"),
@@ -265,6 +267,7 @@ constexpr Form make_form(const char* screen, const Question& first, const Questi
   return Form{screen, &first, rows, N, header, banner_row};
 }
 
+// The distro header alone has a blank before its tabs, as the original's file did.
 const Form kDistro = make_form("am-dist.ans", kRealName, kDistroRows,
                                "\n \t\tDISTRO APPLICATION\n", 23);
 const Form kArtist = make_form("am-art.ans", kArtistRealName, kArtistRows,
@@ -294,11 +297,11 @@ void ask(const Question& q, Answers& answers) {
   if (q.frame_below) cprintf("\n\r");
   if (q.frame_x) gotoxy(q.frame_x, q.frame_y);
   switch (q.group) {
-    case Group::kField:
+    case Group::field:
       brackets(q.dots);
       read_answer_at(q.x, q.y, answers);
       break;
-    case Group::kReferences:
+    case Group::references:
       // The gaps go to standard output; the colour is not set again for the answers.
       brackets(q.dots);
       std_puts("  ");
@@ -307,7 +310,7 @@ void ask(const Question& q, Answers& answers) {
       brackets(q.dots);
       for (int i = 0; i < kReferenceCount; ++i) read_answer_at(kReferenceX[i], q.y, answers);
       break;
-    case Group::kReasons:
+    case Group::reasons:
       // Each frame fills its row and leaves the cursor on the next, where the answer's
       // Enter leaves it too: the four frames stand on consecutive rows.
       for (int i = 0; i < kReasonCount; ++i) {
@@ -334,9 +337,9 @@ std::string application_text(const Form& form, const Answers& answers) {
   auto add_rows = [&](const Question* rows, size_t n) {
     for (size_t r = 0; r < n; ++r) {
       const Question& q = rows[r];
-      if (q.group == Group::kField) {
+      if (q.group == Group::field) {
         append_line(out, q.file_line, answers.line[k++]);
-      } else if (q.group == Group::kReferences) {
+      } else if (q.group == Group::references) {
         for (int i = 0; i < kReferenceCount; ++i)
           append_line(out, kReferenceLines[i], answers.line[k++]);
       }

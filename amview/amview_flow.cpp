@@ -76,7 +76,7 @@ std::string read_setting_line(dosfs::TextReader& file, size_t max) {
   return value;
 }
 
-// Steps 1-3 of the start-up: the two lines that vanish at once.
+// The start-up's title and credit lines, cleared away at once.
 void show_start_lines() {
   console::textbackground(kBlack);
   console::clrscr();
@@ -86,7 +86,7 @@ void show_start_lines() {
   console::clrscr();
 }
 
-// Steps 4-7: the start directory, the defaults, CONFIG (first made by the editor when
+// The settings: the start directory, the defaults, CONFIG (first made by the editor when
 // there is none) and the configured directory made current.
 void load_settings() {
   dosfs::DosError e = dosfs::get_current_directory(start_directory);
@@ -114,7 +114,8 @@ void load_settings() {
                         kLockedOutAdviceEnd);
 }
 
-// Steps 9-11: the saver goes on, then presents, a key, the title with its marquee, wipe.
+// The opening screens: the saver goes on, then presents, a key, the title with its
+// marquee, the wipe.
 void start_up_screens() {
   screen_saved = false;
   idle_limit = compute_idle_limit(idle_minutes);
@@ -127,7 +128,7 @@ void start_up_screens() {
   wipe_from_centre();
 }
 
-// Step 12: the one FileList block for the whole run.
+// The one file list block for the whole run.
 void obtain_file_list() {
   file_list = static_cast<uint8_t*>(std::malloc(kFileListBytes));
   if (!file_list) error_end(kNoMemoryError, "allocate the file list (65000 bytes)");
