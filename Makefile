@@ -54,7 +54,7 @@ $(FUZZ_BUILD)/CMakeCache.txt: | deps
 # `make fuzz FUZZ_RUNS=10000000`.
 fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	fuzz/run-fuzz $(FUZZ_BUILD) $(FUZZ_RUNS)
+	fuzz/run_fuzz $(FUZZ_BUILD) $(FUZZ_RUNS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -17,7 +17,6 @@
 #include <string>
 
 #include "conio.h"
-#include "cp437.h"
 #include "dosfs.h"
 
 namespace am_proj {
@@ -33,9 +32,7 @@ constexpr size_t kStreamBytes = 200;  // one read of a screen file takes at most
 constexpr int kNameChars = 5;         // characters of the name that make the file name
 constexpr int kMaxAnswers = 18;       // the longest form, distro
 
-// PC text colours in use.
-constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kLightGrey = 7, kDarkGrey = 8,
-              kLightBlue = 9, kLightGreen = 10, kLightRed = 12, kYellow = 14, kWhite = 15;
+using namespace console::colour;
 
 constexpr char kOpenError[] = "\aError opening file.\n";
 constexpr char kOpenErrorShown[] = "Error opening file.\n";
@@ -68,14 +65,6 @@ void read_into(char (&buffer)[kLineBytes]) {
   std::string line = read_line(kMaxLineChars);
   std::memcpy(buffer, line.data(), line.size());
   buffer[line.size()] = '\0';
-}
-
-// Compares two strings as DOS did, folding only the ASCII letters.
-bool equal_ignoring_case(const char* a, const char* b) {
-  auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-  for (; *a && *b; ++a, ++b)
-    if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
 }
 
 // Writes `text` in colour `c` with cprintf.
@@ -130,12 +119,14 @@ void credit_label(int dark, int light, const char* first, const char* middle, co
 }
 
 // ---- The forms -------------------------------------------------------------------------
+// Every question and file line below is the original's, letter for letter, typos included:
+// applicants' files are read by people used to them.
 
 // How a table row takes its answers.
 enum class Group {
-  kField,       // one frame, one answer
-  kReferences,  // the reference row: three frames on the row below the question
-  kReasons,     // the reason block: four full-width frames on consecutive rows
+  field,       // one frame, one answer
+  references,  // the reference row: three frames on the row below the question
+  reasons,     // the reason block: four full-width frames on consecutive rows
 };
 
 // One row of a form's table. Rows without a lead-in write their question where the
@@ -154,7 +145,7 @@ struct Question {
 
 // A row whose frame follows the question on the same row.
 constexpr Question field(const char* text, int dots, int x, int y, const char* file_line) {
-  return Question{0, 0, text, false, 0, 0, dots, x, y, file_line, Group::kField};
+  return Question{0, 0, text, false, 0, 0, dots, x, y, file_line, Group::field};
 }
 // The same row with a lead-in.
 constexpr Question lead(int feeds, int lead_row, Question q) {
@@ -176,11 +167,11 @@ constexpr Question frame_at(int x, int y, Question q) {
 // The reference row on row y: frames at columns 1, 24, 47, answers at 2, 25, 48.
 constexpr Question references(int y) {
   return Question{0, 0, "Give 3 user references: ", true, 0, 0, 15, 2, y, nullptr,
-                  Group::kReferences};
+                  Group::references};
 }
 // The reason block with its question; the four frames stand on rows y to y + 3.
 constexpr Question reasons(const char* text, int y) {
-  return Question{0, 0, text, false, 0, 0, 74, 2, y, nullptr, Group::kReasons};
+  return Question{0, 0, text, false, 0, 0, 74, 2, y, nullptr, Group::reasons};
 }
 
 constexpr int kReferenceCount = 3;
@@ -218,7 +209,7 @@ const Question kDistroRows[] = {
     field("How many nodes does your BBS have? ", 6, 37, 24, "\nNumber of nodes: %s"),
     lead(10, 16, field("What BBS software do you use? ", 15, 32, 16, "\nBBS software: %s")),
     field("How many Megz does your board have online? ", 6, 45, 17,
-          "\nBBS Meggage Online: %s"),
+          "\nBBS Meggage Online: %s"),  // sic, as the original wrote it
     field("Approx. how many users does your BBS have? ", 10, 45, 18,
           "\nApprox. number of users: %s"),
     field("What is the type and speed of your modem? ", 20, 44, 19, "\nModem Type: %s"),
@@ -276,6 +267,7 @@ constexpr Form make_form(const char* screen, const Question& first, const Questi
   return Form{screen, &first, rows, N, header, banner_row};
 }
 
+// The distro header alone has a blank before its tabs, as the original's file did.
 const Form kDistro = make_form("am-dist.ans", kRealName, kDistroRows,
                                "\n \t\tDISTRO APPLICATION\n", 23);
 const Form kArtist = make_form("am-art.ans", kArtistRealName, kArtistRows,
@@ -305,11 +297,11 @@ void ask(const Question& q, Answers& answers) {
   if (q.frame_below) cprintf("\n\r");
   if (q.frame_x) gotoxy(q.frame_x, q.frame_y);
   switch (q.group) {
-    case Group::kField:
+    case Group::field:
       brackets(q.dots);
       read_answer_at(q.x, q.y, answers);
       break;
-    case Group::kReferences:
+    case Group::references:
       // The gaps go to standard output; the colour is not set again for the answers.
       brackets(q.dots);
       std_puts("  ");
@@ -318,7 +310,7 @@ void ask(const Question& q, Answers& answers) {
       brackets(q.dots);
       for (int i = 0; i < kReferenceCount; ++i) read_answer_at(kReferenceX[i], q.y, answers);
       break;
-    case Group::kReasons:
+    case Group::reasons:
       // Each frame fills its row and leaves the cursor on the next, where the answer's
       // Enter leaves it too: the four frames stand on consecutive rows.
       for (int i = 0; i < kReasonCount; ++i) {
@@ -345,9 +337,9 @@ std::string application_text(const Form& form, const Answers& answers) {
   auto add_rows = [&](const Question* rows, size_t n) {
     for (size_t r = 0; r < n; ++r) {
       const Question& q = rows[r];
-      if (q.group == Group::kField) {
+      if (q.group == Group::field) {
         append_line(out, q.file_line, answers.line[k++]);
-      } else if (q.group == Group::kReferences) {
+      } else if (q.group == Group::references) {
         for (int i = 0; i < kReferenceCount; ++i)
           append_line(out, kReferenceLines[i], answers.line[k++]);
       }
@@ -370,41 +362,10 @@ bool unsafe_in_name(unsigned char c) {
   return c == ' ' || c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
 }
 
-// The host's form of a DOS file name: bytes above 127 as the UTF-8 of their code page
-// 437 glyph.
-std::string host_name(const char* dos_name) {
-  std::string out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(dos_name); *p; ++p) {
-    if (*p < 0x80) {
-      out.push_back(static_cast<char>(*p));
-      continue;
-    }
-    char32_t u = cp437_unicode(*p);
-    if (u < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    }
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  }
-  return out;
-}
-
 // Writes the file atomically, every "\n" stored as CR LF. A symbolic link of that name is
 // replaced by the file, never written through.
 dosfs::DosError write_application(const std::string& name, const std::string& text) {
-  dosfs::AtomicFile fp2;
-  dosfs::DosError e = dosfs::atomic_create(fp2, name, dosfs::LinkPolicy::replace);
-  if (e != dosfs::kOk) return e;
-  std::string stored;
-  stored.reserve(text.size() * 2);
-  for (char c : text) {
-    if (c == '\n') stored.push_back('\r');
-    stored.push_back(c);
-  }
-  dosfs::atomic_write(fp2, stored.data(), stored.size());
-  return dosfs::atomic_commit(fp2);
+  return dosfs::write_text_file(name, text, dosfs::LinkPolicy::replace);
 }
 
 // Names, creates and writes the applicant's file; returns erroryn, 1 when the answers went
@@ -426,7 +387,8 @@ int save_application(const Form& form, const Answers& answers) {
     return 1;
   }
   // An empty name would make ".app", a hidden file here: refused like a name DOS refuses.
-  if (realname[0] == '\0' || write_application(host_name(filename), text) != dosfs::kOk) {
+  if (realname[0] == '\0' ||
+      write_application(dosfs::host_text_from_cp437(filename), text) != dosfs::kOk) {
     std_puts(kOpenError);
     std_puts(kEnterName);
   }
@@ -454,14 +416,18 @@ int run_form(const Form& form) {
 
 // ---- Screens and drawing -----------------------------------------------------------------
 
-int show_screen(const char* name) {
-  dosfs::TextReader fp;
-  if (dosfs::text_open(fp, name) != dosfs::kOk) end_unopened_screen();
+void stream_screen(dosfs::TextReader& fp) {
   // Text mode: CRs dropped, the first Ctrl-Z ends the file; each piece goes out once, and
   // standard output turns every LF back into CR LF.
   char string1[kStreamBytes];
   size_t n;
   while ((n = dosfs::text_read_c_line(fp, string1, sizeof string1)) > 0) std_write(string1, n);
+}
+
+int show_screen(const char* name) {
+  dosfs::TextReader fp;
+  if (dosfs::text_open(fp, name) != dosfs::kOk) end_unopened_screen();
+  stream_screen(fp);
   dosfs::text_close(fp);
   return 0;
 }
@@ -556,17 +522,17 @@ void main() {
     gotoxy(kPromptX, kPromptY);
     cprintf("%s", kPrompt);
     read_into(command);
-    if (equal_ignoring_case(command, "distro")) {
+    if (dosfs::equal_ignoring_case(command, "distro")) {
       distro();
-    } else if (equal_ignoring_case(command, "artist")) {
+    } else if (dosfs::equal_ignoring_case(command, "artist")) {
       artist();
-    } else if (equal_ignoring_case(command, "courier")) {
+    } else if (dosfs::equal_ignoring_case(command, "courier")) {
       courier();
-    } else if (equal_ignoring_case(command, "musician")) {
+    } else if (dosfs::equal_ignoring_case(command, "musician")) {
       musician();
-    } else if (equal_ignoring_case(command, "credits")) {
+    } else if (dosfs::equal_ignoring_case(command, "credits")) {
       credits();
-    } else if (equal_ignoring_case(command, "quit") || input_ended()) {
+    } else if (dosfs::equal_ignoring_case(command, "quit") || input_ended()) {
       // With standard input at its end no "quit" can come: leave the same way, at once,
       // since every key wait now returns at once.
       quit();

@@ -4,6 +4,8 @@
 // returns 0 unless it ends the program.
 #pragma once
 
+#include "dosfs.h"
+
 namespace am_proj {
 
 // The entry: clears the screen once, then main screen, prompt and command, over and over.
@@ -35,5 +37,8 @@ int artist_signature();
 // Copies the screen file `name` (current directory) to standard output unchanged up to its
 // first Ctrl-Z. A file that cannot be opened ends the program with exit code 1.
 int show_screen(const char* name);
+// The copying of show_screen, from the opened file `fp` to its end or first Ctrl-Z; a read
+// error stops it and stays in `fp` (am-render draws a file the same way).
+void stream_screen(dosfs::TextReader& fp);
 
 }  // namespace am_proj

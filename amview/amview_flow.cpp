@@ -19,7 +19,7 @@ namespace {
 constexpr char kConfigName[] = "CONFIG";   // the reader's and the writer's name alike
 constexpr char kDefaultMask[] = "*.ANS";
 constexpr int kNoMemoryError = 203;
-constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7;
+using namespace console::colour;
 
 constexpr char kTitleLine[] = "The AM Ansi Viewer v1.0\r\n";
 constexpr char kCreditLine[] = "Another ZUK production\r\n";
@@ -92,7 +92,7 @@ std::string read_setting_line(dosfs::TextReader& file, size_t max) {
   return value;
 }
 
-// Steps 1-3 of the start-up: the two lines that vanish at once.
+// The start-up's title and credit lines, cleared away at once.
 void show_start_lines() {
   console::textbackground(kBlack);
   console::clrscr();
@@ -102,7 +102,7 @@ void show_start_lines() {
   console::clrscr();
 }
 
-// Steps 4-7: the start directory, the defaults, CONFIG (first made by the editor when
+// The settings: the start directory, the defaults, CONFIG (first made by the editor when
 // there is none) and the configured directory made current.
 void load_settings() {
   dosfs::DosError e = dosfs::get_current_directory(start_directory);
@@ -130,7 +130,8 @@ void load_settings() {
                         kLockedOutAdviceEnd);
 }
 
-// Steps 9-11: the saver goes on, then presents, a key, the title with its marquee, wipe.
+// The opening screens: the saver goes on, then presents, a key, the title with its
+// marquee, the wipe.
 void start_up_screens() {
   screen_saved = false;
   idle_limit = compute_idle_limit(idle_minutes);
@@ -143,7 +144,7 @@ void start_up_screens() {
   wipe_from_centre();
 }
 
-// Step 12: the one FileList block for the whole run.
+// The one file list block for the whole run.
 void obtain_file_list() {
   file_list = static_cast<uint8_t*>(std::malloc(kFileListBytes));
   if (!file_list) error_end(kNoMemoryError, "allocate the file list (65000 bytes)");
@@ -223,14 +224,16 @@ void read_config(dosfs::TextReader& file) {
   dosfs::text_skip_line(file);
 }
 
+std::string config_text(const ViewerConfig& config) {
+  return config.directory + "\n" + config.mask + "\n" + std::to_string(config.speed) + "\n" +
+         "\n" + ";Line 1 - Directory to search for files\n" + ";Line 2 - File Mask\n" +
+         ";Line 3 - Delay Speed [0-10] (0 Being Fastest)\n";
+}
+
 // The seven lines of CONFIG with CR LF, the values as they are held, written atomically
 // over the file the reader finds (CONFIG, or the same file found as "config").
 void write_config() {
-  std::string text = viewer_config.directory + "\n" + viewer_config.mask + "\n" +
-                     std::to_string(viewer_config.speed) + "\n" + "\n" +
-                     ";Line 1 - Directory to search for files\n" + ";Line 2 - File Mask\n" +
-                     ";Line 3 - Delay Speed [0-10] (0 Being Fastest)\n";
-  dosfs::DosError e = dosfs::write_text_file(config_host_name(), text);
+  dosfs::DosError e = dosfs::write_text_file(config_host_name(), config_text(viewer_config));
   if (e != dosfs::kOk) error_end(e, place("write file", kConfigName));
 }
 

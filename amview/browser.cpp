@@ -32,9 +32,7 @@ constexpr int kFirstRowY = 2;                           // rows 2-21
 constexpr int kJump = 10;                               // Alt+backslash and Alt+X
 constexpr int kIndicatorX = 65, kIndicatorY = 24;
 
-// Colours.
-constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kLightBlue = 9;
-constexpr int kLightRed = 12, kLightMagenta = 13, kWhite = 15;
+using namespace console::colour;
 constexpr int kNormalForeground = kLightBlue, kNormalBackground = kBlack;
 constexpr int kBarForeground = kBlue, kBarBackground = kLightGrey;
 
@@ -54,12 +52,12 @@ constexpr console::KeyCode kPageDownCode = console::scan::kPgDn;   // 81
 struct BrowserState {
   const uint8_t* list;
   int count;
-  int page;   // P, from 1
-  int pages;  // M
+  int page;   // the page shown, from 1
+  int pages;  // how many pages the list fills (at least 1)
   int first;  // the first entry index of the page
   int last;   // the last entry index shown on it (first - 1 when the list is empty)
-  int column; // C, 1-5
-  int row;    // R, 1-20
+  int column; // the bar's column on the page, 1-5
+  int row;    // the bar's row in its column, 1-20
 };
 
 // The screen column of bar column c, and the screen row of bar row r.

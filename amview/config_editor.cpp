@@ -2,7 +2,6 @@
 // changed, and (at first start, or when the user says so) written to CONFIG. The live
 // settings change in place as each input is accepted; there is no working copy, so a "no"
 // at the save question keeps the new values for the rest of the run.
-#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -23,7 +22,7 @@ constexpr size_t kSpeedLineMax = 255;  // read_line gives at most 126 of them an
 constexpr int kMaxSpeed = 10;
 constexpr int kLastShownColumn = 79;   // a shown value stops before column 80: no wrap
 constexpr char kShortenedMark[] = "...";  // code page 437 has no ellipsis glyph
-constexpr int kMagenta = 5, kWhite = 15, kBlue = 1, kBlack = 0, kLightRed = 12;
+using namespace console::colour;
 // A directory CONFIG cannot hold as it is (a line end in it, or longer than the reader
 // takes) is never written: it would read back as another directory or another setting.
 constexpr char kStartDirectoryNotice[] =
@@ -138,8 +137,7 @@ void edit_speed() {
 void ask_and_save() {
   console::gotoxy(kQuestionColumn, kQuestionRow);
   console::cputs("Save Changes To File?");
-  int answer = std::toupper(console::getch());
-  if (answer == 'Y') write_config();
+  if (dosfs::ascii_upper(static_cast<char>(console::getch())) == 'Y') write_config();
 }
 
 }  // namespace

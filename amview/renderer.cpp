@@ -14,7 +14,7 @@ RenderObserver render_observer;
 
 namespace {
 
-constexpr int kLightGrey = 7, kBlack = 0;
+using namespace console::colour;
 // Above this speed (a hand-written CONFIG may hold up to 65535 ms a character) the wait
 // before a character is taken in slices of this many ms, with the key check after each:
 // Escape then ends the drawing within a slice instead of a minute. At the speeds the

@@ -13,8 +13,7 @@ constexpr int kWindowColumn = 28, kWindowCells = 20;
 constexpr int kPositions = 43;  // p runs 1-43; frames 38-43 show no visible character
 constexpr unsigned kFrameMs = 150;
 
-constexpr int kBlack = 0, kBlue = 1, kCyan = 3, kDarkGrey = 8, kLightBlue = 9;
-constexpr int kLightCyan = 11, kWhite = 15;
+using namespace console::colour;
 
 // The colour of message character k: the highlight that travels with the text.
 int message_colour(int k) {

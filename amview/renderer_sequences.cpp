@@ -267,8 +267,6 @@ void interpret_escape(RendererState& r) {
   }
 }
 
-// The PC colour number of ANSI colour code - 30 (or - 40).
-constexpr int kPcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int16_t kBrightAttribute = 1, kBlinkAttribute = 5;
 constexpr int kBright = 8, kBlink = 128;
 constexpr int16_t kFirstForeground = 30, kLastForeground = 37;
@@ -281,9 +279,9 @@ void apply_sgr_colours(int16_t attribute, int16_t foreground, int16_t background
   int blink = attribute == kBlinkAttribute ? kBlink : 0;
   int bright = attribute == kBrightAttribute ? kBright : 0;
   if (foreground >= kFirstForeground && foreground <= kLastForeground)
-    console::textcolor(kPcColourOfAnsi[foreground - kFirstForeground] + bright + blink);
+    console::textcolor(console::colour::kAnsiPcOrder[foreground - kFirstForeground] + bright + blink);
   if (background >= kFirstBackground && background <= kLastBackground)
-    console::textbackground(kPcColourOfAnsi[background - kFirstBackground]);
+    console::textbackground(console::colour::kAnsiPcOrder[background - kFirstBackground]);
 }
 
 }  // namespace amview

@@ -49,6 +49,8 @@ extern std::string search_pack;
 [[noreturn]] void error_end(int n, const std::string& place);
 // Reads the three settings from an opened CONFIG (error_end on a bad speed or a read error).
 void read_config(dosfs::TextReader& file);
+// The seven lines of CONFIG holding `config`, each ended by "\n" (stored as CR LF).
+std::string config_text(const ViewerConfig& config);
 // Writes CONFIG in the current directory, atomically (error_end on failure).
 void write_config();
 // True when `value` reads back from CONFIG as it is: no line end (CR, LF) or Ctrl-Z in

@@ -17,8 +17,7 @@ namespace {
 constexpr size_t kMaxNames = 2000;
 
 std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : s) c = dosfs::ascii_upper(c);
   return s;
 }
 

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "am-proj.h"
@@ -38,7 +40,10 @@ void enter_work_directory() {
   }
   FUZZ_CHECK(chdir(tmpl) == 0, "chdir");
   static std::string dir = tmpl;
-  std::atexit([] { std::system(("rm -rf '" + dir + "'").c_str()); });
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
 }
 
 // The .app files the form left, read and removed.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 
+#include "am-proj.h"
 #include "am-render.h"
 #include "backend.h"
 #include "dosfs.h"
@@ -14,7 +15,6 @@
 namespace am_render {
 namespace {
 
-constexpr size_t kLineBuffer = 200;  // the program's line buffer: 199 characters a read
 constexpr uint8_t kPadCell[2] = {' ', console::kLightGreyOnBlack};
 
 // What the observers of render_file collect.
@@ -118,8 +118,7 @@ bool draw_as_stdout(const std::string& path, const std::string& shown, Picture& 
   console::HeadlessOptions options;
   options.stdout_is_screen = true;
   console::console_open_headless(console::KeyScript{}, options);
-  char line[kLineBuffer];
-  while (size_t n = dosfs::text_read_c_line(r, line, sizeof line)) console::std_write(line, n);
+  am_proj::stream_screen(r);
   if (dosfs::text_error(r) != dosfs::kOk) {
     error = "cannot read " + shown + ": " + dos_error_text(dosfs::text_error(r));
     return false;

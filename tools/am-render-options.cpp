@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "am_version.h"
-#include "printable_name.h"
+#include "printable-name.h"
 
 namespace am_render {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "am-render-stdin.h"
-#include "safe_output.h"
+#include "safe-output.h"
 
 namespace am_render {
 namespace {

@@ -14,7 +14,7 @@
 #include "am-render-options.h"
 #include "am-render-stdin.h"
 #include "am-render-workers.h"
-#include "printable_name.h"
+#include "printable-name.h"
 
 namespace {
 

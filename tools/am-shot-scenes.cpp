@@ -23,7 +23,7 @@ constexpr char kArtMask[] = "*.ANS";
 constexpr char kScreenPrefix[] = "am-";
 constexpr char kScreenSuffix[] = ".ans";
 constexpr uint8_t kEnter = 13, kEscape = 27, kSpace = ' ';
-constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7;
+using namespace console::colour;
 // The key-wait marquee moves every 150 ms; 19 frames after it starts its whole message
 // stands in the window.
 constexpr int64_t kMarqueeFrameMs = 150;
@@ -76,9 +76,7 @@ bool copy_files(const std::string& from, const std::string& to, const char* pref
 // path, so the pictures show no path of the machine they were taken on.
 bool prepare_viewer(const Sources& sources) {
   if (!copy_files(sources.art, kArtFolder, "", ".ANS")) return false;
-  std::string config = std::string(kArtFolder) + "\n" + kArtMask + "\n0\n\n" +
-                       ";Line 1 - Directory to search for files\n;Line 2 - File Mask\n" +
-                       ";Line 3 - Delay Speed [0-10] (0 Being Fastest)\n";
+  const std::string config = amview::config_text({kArtFolder, kArtMask, 0});
   if (dosfs::write_text_file("CONFIG", config) != dosfs::kOk) {
     std::fprintf(stderr, "am-shot: cannot write CONFIG\n");
     return false;

@@ -28,7 +28,4 @@ bool check_help_cells(const uint8_t image[console::kImageBytes], std::string& er
 // Turns the text form of a ScreenStream (see config_screen.stream) into its bytes.
 bool parse_stream_text(const std::string& path, Bytes& out, std::string& error);
 
-// The code page 437 byte of a Unicode code point; false when it has none.
-bool cp437_from_unicode(char32_t code_point, uint8_t& byte);
-
 }  // namespace art_compile

@@ -13,6 +13,8 @@
 #include <cstdlib>
 
 #include "art_compile.h"
+#include "cp437.h"
+#include "utf8.h"
 
 namespace art_compile {
 
@@ -76,17 +78,10 @@ struct Reader {
 
   // One UTF-8 code point at `at`.
   bool code_point(char32_t& cp) {
-    const uint8_t c = src[at];
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0 || at + extra >= src.size())
+    size_t len = 0;
+    if (console::utf8_decode(src.data() + at, src.size() - at, cp, len) != console::Utf8::ok)
       return fail("text is not UTF-8");
-    cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-      const uint8_t k = src[at + i];
-      if ((k & 0xC0) != 0x80) return fail("text is not UTF-8");
-      cp = (cp << 6) | (k & 0x3F);
-    }
-    at += 1 + extra;
+    at += len;
     return true;
   }
 
@@ -105,8 +100,9 @@ struct Reader {
       } else {
         char32_t cp = 0;
         if (!code_point(cp)) return false;
-        if (!cp437_from_unicode(cp, byte))
-          return fail("U+" + hex(cp) + " has no code page 437 glyph");
+        const int glyph = console::cp437_from_unicode(cp);
+        if (glyph < 0) return fail("U+" + hex(cp) + " has no code page 437 glyph");
+        byte = static_cast<uint8_t>(glyph);
       }
       if (byte < kFirstTextByte)
         return fail("byte " + std::to_string(byte) +

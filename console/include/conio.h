@@ -21,6 +21,18 @@ constexpr int kModeC80 = 3;
 constexpr int kModeMono = 7;
 constexpr int kModeFont8x8 = 256;
 
+// The sixteen colours of the PC text-mode palette by number, for textcolor and
+// textbackground (a background takes 0-7).
+namespace colour {
+constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
+              kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10,
+              kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15;
+// The ANSI colour codes (30-37, 40-47) run black red green yellow blue magenta cyan
+// white, the PC numbers black blue green cyan red magenta brown light grey: red and blue
+// trade places, so one table maps either way (PC colour of ANSI colour i, and back).
+constexpr uint8_t kAnsiPcOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+}  // namespace colour
+
 // PC scan codes of the extended keys (the second code after a 0).
 namespace scan {
 constexpr KeyCode kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,

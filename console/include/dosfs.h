@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dosfs {
@@ -66,6 +67,18 @@ DosError change_directory(const std::string& dir);
 
 // ---- Names and masks -------------------------------------------------------------------
 
+// The upper case of an ASCII letter, every other byte as it is, whatever the locale: DOS
+// folded nothing else.
+constexpr char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+// Equal but for the case of ASCII letters, as DOS compared names and commands.
+inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  return true;
+}
 // DOS wildcard match of an 8.3 name against a mask, field by field, without regard to case.
 bool mask_matches(const char* mask, const char* name83);
 // True when the host name is a valid DOS 8.3 name as it stands (either case).
@@ -238,8 +251,10 @@ DosError atomic_write(AtomicFile& f, const char* data, size_t n);
 DosError atomic_commit(AtomicFile& f);
 // Drops the temporary. Idempotent.
 void atomic_abort(AtomicFile& f);
-// Writes `text` to `name` atomically, every "\n" stored as CR LF.
-DosError write_text_file(const std::string& name, const std::string& text);
+// Writes `text` to `name` atomically, every "\n" stored as CR LF; `links` as for
+// atomic_create.
+DosError write_text_file(const std::string& name, const std::string& text,
+                         LinkPolicy links = LinkPolicy::follow);
 
 // ---- Host names as text ----------------------------------------------------------------
 // Host names and paths are the host's bytes, UTF-8; the screen holds code page 437.

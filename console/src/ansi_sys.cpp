@@ -18,6 +18,8 @@
 
 #include <array>
 
+#include "conio.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -55,11 +57,10 @@ constexpr std::array<SgrMask, 256> make_sgr_table() {
   t[5] = {0xFF, 0x80};  // blink
   t[7] = {0xF8, 0x70};  // reverse: black on light grey, bright and blink kept
   t[8] = {0x88, 0x00};  // concealed: black on black, bright and blink kept
-  // ANSI colour order black, red, green, yellow, blue, magenta, cyan, white as PC colours.
-  constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   for (int i = 0; i < 8; ++i) {
-    t[30 + i] = {0xF8, kPcColour[i]};                                 // bright, back, blink kept
-    t[40 + i] = {0x8F, static_cast<uint8_t>(kPcColour[i] << 4)};  // fore, blink kept
+    uint8_t pc = colour::kAnsiPcOrder[i];
+    t[30 + i] = {0xF8, pc};                               // bright, back, blink kept
+    t[40 + i] = {0x8F, static_cast<uint8_t>(pc << 4)};  // fore, blink kept
   }
   return t;
 }

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#include "utf8.h"
+
 namespace console {
 namespace {
 
 constexpr int kGlyphs = 256;
-constexpr int kMaxUtf8 = 4;
 
 // Glyphs 0x00-0x1F and 0x7F-0xFF; 0x20-0x7E are ASCII.
 constexpr char32_t kLow[32] = {
@@ -48,7 +49,7 @@ constexpr std::pair<char32_t, uint8_t> kAliases[] = {
 };
 
 struct Tables {
-  char utf8[kGlyphs][kMaxUtf8 + 1];
+  char utf8[kGlyphs][kUtf8MaxLength + 1];
   uint8_t len[kGlyphs];
   std::pair<char32_t, uint8_t> reverse[kGlyphs + sizeof(kAliases) / sizeof(kAliases[0])];
   int reverse_count;
@@ -58,22 +59,6 @@ char32_t unicode_of(int b) {
   if (b < 0x20) return kLow[b];
   if (b < 0x7F) return static_cast<char32_t>(b);
   return kHigh[b - 0x7F];
-}
-
-int utf8_encode(char32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (c >> 12));
-  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return 3;
 }
 
 Tables build_tables() {

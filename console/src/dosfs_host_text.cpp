@@ -7,6 +7,7 @@
 
 #include "cp437.h"
 #include "dosfs.h"
+#include "utf8.h"
 
 namespace dosfs {
 
@@ -20,29 +21,9 @@ constexpr char kNoGlyph = '?';
 // none starts there (a stray continuation byte, a cut sequence, an overlong form, a
 // surrogate, beyond U+10FFFF).
 size_t utf8_at(const std::string& s, size_t i, char32_t& cp) {
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  size_t len;
-  char32_t min;
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  } else if (b >= 0xC2 && b <= 0xDF) {
-    len = 2, min = 0x80, cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3, min = 0x800, cp = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4, min = 0x10000, cp = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    unsigned char c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
+  size_t len = 0;
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data()) + i;
+  return console::utf8_decode(p, s.size() - i, cp, len) == console::Utf8::ok ? len : 0;
 }
 
 bool is_control(char32_t cp) {
@@ -55,19 +36,6 @@ void append_escape(std::string& out, unsigned char b) {
   out += hex;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 }  // namespace
 
 std::string host_text_from_cp437(const std::string& cp437) {
@@ -77,7 +45,7 @@ std::string host_text_from_cp437(const std::string& cp437) {
     if (b < kDel)
       out.push_back(ch);
     else
-      append_utf8(out, console::cp437_unicode(b));
+      console::utf8_append(out, console::cp437_unicode(b));
   }
   return out;
 }

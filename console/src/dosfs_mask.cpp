@@ -12,8 +12,6 @@ namespace {
 
 constexpr size_t kFields = kNameField + kExtField;
 
-// Upper case of ASCII letters only, whatever the locale: DOS folded nothing else.
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Spreads a mask over the fields: "*" fills the rest of its field with "?", characters
 // beyond a field's width are dropped (as DOS did), and a second dot ends the extension.

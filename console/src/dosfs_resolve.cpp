@@ -7,21 +7,6 @@
 
 namespace dosfs {
 
-namespace {
-
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Equal without regard to the case of ASCII letters.
-bool same_name(const char* a, const std::string& b) {
-  size_t i = 0;
-  for (; a[i] != '\0' && i < b.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  }
-  return a[i] == '\0' && i == b.size();
-}
-
-}  // namespace
-
 DosError resolve_name(const std::string& name, std::string& host_path) {
   host_path = name;
   if (name.empty() || name.find('\0') != std::string::npos) return kFileNotFound;
@@ -34,7 +19,7 @@ DosError resolve_name(const std::string& name, std::string& host_path) {
   FoundName found;
   DosError r = find_first("*.*", search, found);
   while (r == kOk) {
-    if (same_name(found.name, name)) {
+    if (equal_ignoring_case(found.name, name)) {
       host_path = found.host_name;
       return kOk;
     }

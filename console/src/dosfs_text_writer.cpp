@@ -226,9 +226,9 @@ void atomic_abort(AtomicFile& f) {
   f.held.shrink_to_fit();
 }
 
-DosError write_text_file(const std::string& name, const std::string& text) {
+DosError write_text_file(const std::string& name, const std::string& text, LinkPolicy links) {
   AtomicFile f;
-  DosError e = atomic_create(f, name);
+  DosError e = atomic_create(f, name, links);
   if (e != kOk) return e;
   char chunk[kCrLfChunk + 1];  // room for a CR LF pair at the end
   size_t used = 0;

@@ -38,4 +38,33 @@ Utf8 utf8_decode(const uint8_t* p, size_t n, char32_t& cp, size_t& len) {
   return Utf8::ok;
 }
 
+size_t utf8_encode(char32_t cp, char out[kUtf8MaxLength]) {
+  const auto byte = [](char32_t v) { return static_cast<char>(static_cast<uint8_t>(v)); };
+  if (cp < 0x80) {
+    out[0] = byte(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = byte(0xC0 | (cp >> 6));
+    out[1] = byte(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = byte(0xE0 | (cp >> 12));
+    out[1] = byte(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = byte(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = byte(0xF0 | (cp >> 18));
+  out[1] = byte(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = byte(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = byte(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+void utf8_append(std::string& out, char32_t cp) {
+  char bytes[kUtf8MaxLength];
+  out.append(bytes, utf8_encode(cp, bytes));
+}
+
 }  // namespace console

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace console {
 
@@ -13,5 +14,12 @@ enum class Utf8 { ok, incomplete, invalid };
 // bytes so far begin a character but n ends it early. invalid: `len` bytes (at least one)
 // cannot begin a character; the byte after them may.
 Utf8 utf8_decode(const uint8_t* p, size_t n, char32_t& cp, size_t& len);
+
+constexpr size_t kUtf8MaxLength = 4;
+// Writes the UTF-8 form of `cp` (at most U+10FFFF, no surrogate) to `out` and returns its
+// length in bytes.
+size_t utf8_encode(char32_t cp, char out[kUtf8MaxLength]);
+// Appends the UTF-8 form of `cp` to `out`.
+void utf8_append(std::string& out, char32_t cp);
 
 }  // namespace console

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "conio.h"
+
 namespace console {
 namespace {
 
@@ -13,9 +15,6 @@ constexpr Rgb kVga[kVgaColours] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
-// ANSI colour number (black red green yellow blue magenta cyan white) of VGA colours 0-7,
-// whose order is black blue green cyan red magenta brown grey.
-constexpr int kAnsiOfVga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int kCubeFirst = 16, kCubeSide = 6, kGreyFirst = 232, kGreyCount = 24;
 constexpr int kCubeLevel[kCubeSide] = {0, 95, 135, 175, 215, 255};
@@ -89,7 +88,7 @@ char* put_colour(char* p, int c, bool background, ColourDepth d) {
       return put_num(p, vga_xterm256(c));
     case ColourDepth::c16:
     default: {
-      int ansi = kAnsiOfVga[c & 7];
+      int ansi = colour::kAnsiPcOrder[c & 7];
       bool bright = (c & 8) != 0;
       return put_num(p, (background ? (bright ? 100 : 40) : (bright ? 90 : 30)) + ansi);
     }

@@ -13,8 +13,7 @@ type_line() { tm send-keys -t t -l -- "$1"; tm send-keys -t t Enter; }
 mkdir "$WORK/keys" "$WORK/pipe"
 cp "$SRC"/am-proj/*.ans "$WORK/keys/"
 cp "$SRC"/am-proj/*.ans "$WORK/pipe/"
-tm new-session -d -s t -x 80 -y 25 \
-  "cd '$WORK/keys' && env TERM=xterm-256color COLORTERM=truecolor '$BIN'; echo \$? > '$WORK/rc'; sleep 600"
+start_program "$WORK" "cd '$WORK/keys' && exec '$BIN'"
 
 wait_for "AZuRMoN:>"
 [ "$(pane | sed -n 24p)" = "  ░▒▓▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀■  AZuRMoN:>" ] || fail "the prompt is not at column 33 of row 24"
@@ -50,8 +49,7 @@ wait_for "AZuRMoN:>"
 type_line QUIT
 wait_for "SlaP a KeY"
 tm send-keys -t t x
-for _ in $(seq 100); do [ -s "$WORK/rc" ] && break; sleep 0.1; done
-[ "$(cat "$WORK/rc" 2>/dev/null)" = "1" ] || fail "exit status $(cat "$WORK/rc" 2>/dev/null), expected 1"
+check_restored t "$WORK" 1
 
 # A scripted run: the answers piped in, no terminal. Input ends at the prompt after the
 # form, which ends the program through the quit screen with exit code 1, without a wait.

@@ -29,10 +29,8 @@ form() {
 for d in tty notty; do mkdir "$WORK/$d" && cp "$SRC"/am-proj/*.ans "$WORK/$d/"; done
 
 # With a terminal: the terminal backend reads the keys from redirected standard input.
-tm new-session -d -s t -x 80 -y 25 \
-  "cd '$WORK/tty' && env TERM=xterm-256color '$BIN' < '$WORK/input'; echo \$? > '$WORK/tty.rc'; sleep 600"
-wait_file "$WORK/tty.rc"
-[ "$(cat "$WORK/tty.rc")" = "1" ] || fail "with a terminal: exit status $(cat "$WORK/tty.rc"), expected 1"
+E2E_ENV=TERM=xterm-256color start_program "$WORK/tty-run" "cd '$WORK/tty' && exec '$BIN' < '$WORK/input'"
+check_restored t "$WORK/tty-run" 1
 
 # Without one: no controlling terminal at all.
 (cd "$WORK/notty" && timeout 20 setsid -w "$BIN" < "$WORK/input" > "$WORK/notty.out"; echo $? > "$WORK/notty.rc")
@@ -56,10 +54,8 @@ holds 'azurmon.app' 'Real Name: Euro?\r\nHandle: caf\202 ?\r\n'
 LC_ALL=C grep -qa "Real Name: Euro?" "$WORK/notty/azurmon.app" || fail "the euro sign was dropped"
 
 # Typed at the terminal: Up at the credits' key wait, then "quit".
-fresh_server
 mkdir "$WORK/keys" && cp "$SRC"/am-proj/*.ans "$WORK/keys/"
-tm new-session -d -s t -x 80 -y 25 \
-  "cd '$WORK/keys' && env TERM=xterm-256color '$BIN'; echo \$? > '$WORK/keys.rc'; sleep 600"
+E2E_ENV=TERM=xterm-256color start_program "$WORK/keys-run" "cd '$WORK/keys' && exec '$BIN'"
 wait_for "AZuRMoN:>"
 tm send-keys -t t -l credits; tm send-keys -t t Enter
 wait_for "ZyrE"
@@ -68,6 +64,5 @@ wait_for "AZuRMoN:>"
 tm send-keys -t t -l quit; tm send-keys -t t Enter
 wait_for "SlaP a KeY"
 tm send-keys -t t x
-wait_file "$WORK/keys.rc"
-[ "$(cat "$WORK/keys.rc")" = "1" ] || fail "exit status $(cat "$WORK/keys.rc"), expected 1"
+check_restored t "$WORK/keys-run" 1
 echo "PASS"

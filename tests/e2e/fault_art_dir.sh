@@ -22,8 +22,8 @@ ART=$WORK/art
 # Starts the viewer at speed $1 on a fresh art directory and brings it to the browser; with
 # $2 = nobody, as that user, owning the art and the pane's terminal.
 start() {
-  local as= own=
-  rm -rf "$ART" "$WORK/start" "$WORK/before" "$WORK/after" "$WORK/rc"
+  local as= own=:
+  rm -rf "$ART" "$WORK/start"
   mkdir -p "$ART" "$WORK/start"
   for i in 1 2 3 4 5 6 7 8; do printf '\033[1;33mPIECE LINE %s ..........................\r\n' "$i"; done >"$ART/PIECE.ANS"
   printf '%s\r\n*.ANS\r\n%s\r\n' "$ART" "$1" >"$WORK/start/CONFIG"
@@ -33,30 +33,17 @@ start() {
     own='chown nobody "$(tty)"'
     as='setpriv --reuid=nobody --regid=nogroup --clear-groups'
   fi
-  cat >"$WORK/run.sh" <<SCRIPT
-ulimit -c 0
-stty -g > "$WORK/before"
-$own
-cd "$WORK/start" && $as "$VIEWER"
-echo \$? > "$WORK/rc"
-stty -g > "$WORK/after"
-sleep 600
-SCRIPT
-  fresh_server
-  tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
+  start_program "$WORK" "$own; exec $as '$VIEWER'"
   wait_for "presents....."
   tm send-keys -t t Space
   wait_for "Press any Key"
   tm send-keys -t t Space
   wait_for "PIECE.ANS"
 }
-# Waits for the end: exit status $1, "Runtime error" text $2 in the terminal, modes put back.
+# Waits for the end: exit status $1, "Runtime error" text $2 in the terminal, the terminal
+# put back.
 check_end() {
-  for _ in $(seq 200); do [ -s "$WORK/after" ] && break; sleep 0.05; done
-  [ -s "$WORK/after" ] || fail "amview did not end"
-  [ "$(cat "$WORK/rc")" = "$1" ] || fail "exit status $(cat "$WORK/rc"), want $1"
-  cmp -s "$WORK/before" "$WORK/after" || fail "the terminal modes were not put back"
-  [ "$(tm display -p -t t '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "alternate screen or cursor left on"
+  check_restored t "$WORK" "$1"
   pane | grep -qF -- "$2" || fail "no '$2' in the terminal"
   echo "ok: $case_name"
 }

@@ -28,28 +28,12 @@ ANSWERS=("Alice Smith" al 555-0100 "1 Road" Town 12345 "The Board" 555-0101 2 So
 
 # Runs `program` in directory $1 under tmux, with `ulimit -f $2` when $2 is set.
 start() {
-  rm -f "$WORK/before" "$WORK/after" "$WORK/rc"
   local limit=
   [ -n "$3" ] && limit="ulimit -f $3;"
-  cat >"$WORK/run.sh" <<SCRIPT
-ulimit -c 0
-stty -g > "$WORK/before"
-cd "$1" && ( $limit exec "$2" )
-echo \$? > "$WORK/rc"
-stty -g > "$WORK/after"
-sleep 600
-SCRIPT
-  fresh_server
-  tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
+  start_program "$WORK" "cd '$1' && $limit exec '$2'"
 }
 # The end: exit status $1, the terminal put back.
-check_end() {
-  for _ in $(seq 200); do [ -s "$WORK/after" ] && break; sleep 0.05; done
-  [ -s "$WORK/after" ] || fail "the program did not end"
-  [ "$(cat "$WORK/rc")" = "$1" ] || fail "exit status $(cat "$WORK/rc"), want $1"
-  cmp -s "$WORK/before" "$WORK/after" || fail "the terminal modes were not put back"
-  [ "$(tm display -p -t t '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "alternate screen or cursor left on"
-}
+check_end() { check_restored t "$WORK" "$1"; }
 # File $1 still holds exactly $2 and no temporary of it is left in its directory.
 check_old() {
   [ "$(cat "$1")" = "$2" ] || fail "$(basename "$1") changed: $(cat -v "$1")"

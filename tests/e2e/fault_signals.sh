@@ -60,7 +60,7 @@ prepare() {
   else
     printf '%s\r\n*.ANS\r\n%s\r\n' "$WORK/art" "$speed" >"$d/start/CONFIG"
   fi
-  tm new-session -d -s "$1" -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $d/run.sh"
+  program_session "$1" "$d"
 }
 
 pane() { tm capture-pane -p -t "$1" 2>/dev/null; }

@@ -63,15 +63,9 @@ rm -rf "$WORK/empty" && mkdir "$WORK/empty"
 # In a terminal: the text is there after the program ends, and the terminal's settings
 # are as they were (no raw mode left behind, nothing drawn over the shell).
 for p in amview am-proj; do
-  fresh_server
-  tm new-session -d -s t -x 80 -y 25 "cd '$WORK/empty' && stty -g > '$WORK/stty.before' &&
-    '${BIN[$p]}' --help; echo \"EXIT=\$?\"; stty -g > '$WORK/stty.after'; sleep 600"
-  wait_for "EXIT="
-  pane | grep -q "^EXIT=0$" || fail "$p --help in a terminal: $(pane | grep EXIT=)"
+  start_program "$WORK/help-$p" "cd '$WORK/empty' && exec '${BIN[$p]}' --help"
+  check_restored t "$WORK/help-$p" 0
   pane | grep -qF "Usage: $p [--help | --version]" || fail "$p --help in a terminal: no usage"
-  [ "$(tm display -p -t t '#{alternate_on}')" = 0 ] || fail "$p --help left the alternate screen on"
-  wait_file "$WORK/stty.after"
-  cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "$p --help changed the terminal's settings"
 done
 
 # The manual pages carry the same version in their headers.

@@ -8,10 +8,7 @@ fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -e -p -t t 2>/dev/nu
 PROBE=${AM_BIN:?AM_BIN not set}/tools/keyprobe
 [ -x "$PROBE" ] || { echo "FAIL: $PROBE not built"; exit 1; }
 # Starts keyprobe in a fresh 80x25 session with the given environment.
-start() {
-  fresh_server
-  tm new-session -d -s t -x 80 -y 25 "env $1 $PROBE; sleep 600"
-}
+start() { E2E_ENV=$1 start_program "$WORK" "exec '$PROBE'"; }
 
 # environment | depth shown in the title | brown block | light grey background | bright yellow
 cases=(

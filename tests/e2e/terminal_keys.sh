@@ -6,30 +6,13 @@ E2E_NAME=terminal-keys
 source "$(dirname "$0")/../support/tmux.sh"
 PROBE=${AM_BIN:?AM_BIN not set}/tools/keyprobe
 [ -x "$PROBE" ] || { echo "FAIL: $PROBE not built"; exit 1; }
-# Starts keyprobe in a fresh 80x25 session through a shell that records `stty -g` before and
-# after it, and its exit status.
+# Starts keyprobe in a fresh 80x25 session through the shared wrapper, which records the
+# terminal's modes before and after it and its exit status.
 start() {
-  rm -f "$WORK"/before "$WORK"/after "$WORK"/rc "$WORK"/pid
-  cat >"$WORK/run.sh" <<SCRIPT
-ulimit -c 0
-stty -g > "$WORK/before"
-"$PROBE" --pidfile "$WORK/pid"
-echo \$? > "$WORK/rc"
-stty -g > "$WORK/after"
-sleep 600
-SCRIPT
-  fresh_server
-  tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
+  rm -f "$WORK/probe.pid"
+  start_program "$WORK" "exec '$PROBE' --pidfile '$WORK/probe.pid'"
   wait_for "keyprobe  truecolor"
-  wait_file "$WORK/pid"
-}
-# Checks that keyprobe ended with `code` and left the terminal as it found it.
-check_restored() {
-  wait_file "$WORK/after"
-  [ "$(cat "$WORK/rc")" = "$1" ] || fail "exit status $(cat "$WORK/rc"), expected $1"
-  cmp -s "$WORK/before" "$WORK/after" || fail "stty -g changed: $(cat "$WORK/before") -> $(cat "$WORK/after")"
-  flags=$(tm display -p -t t '#{alternate_on} #{cursor_flag} #{wrap_flag}')
-  [ "$flags" = "0 1 1" ] || fail "alternate screen, cursor, autowrap after the end: $flags (want 0 1 1)"
+  wait_file "$WORK/probe.pid"
 }
 
 start
@@ -80,13 +63,13 @@ check_log "key [0,67]" "key [0,73]" "key [0,75]" "key [0,77]" "key [0,80]" "key 
 tm send-keys -t t C-c
 wait_for "break"
 tm send-keys -t t q
-check_restored 0
+check_restored t "$WORK" 0
 
 # SIGTERM and SIGHUP end it through its normal way out; SIGSEGV through the restore that
 # is safe inside a signal handler, before the signal kills it.
 for sig in TERM HUP SEGV; do
   start
-  kill -"$sig" "$(cat "$WORK/pid")"
-  check_restored $((128 + $(kill -l "$sig")))
+  kill -"$sig" "$(cat "$WORK/probe.pid")"
+  check_restored t "$WORK" $((128 + $(kill -l "$sig")))
 done
 echo "PASS"

@@ -22,11 +22,10 @@ JOB='use POSIX; $SIG{TTOU} = "IGNORE"; setpgid(0, 0); tcsetpgrp(0, getpgrp()); $
 start() {
   local w=$1 h=$2
   shift 2
-  fresh_server
-  rm -f "$WORK/pid"
-  tm new-session -d -s t -x "$w" -y "$h" \
-    "stty -g > $WORK/before; env TERM=xterm-256color COLORTERM=truecolor perl -e '$JOB' $PROBE --pidfile $WORK/pid $*; sleep 600"
-  for _ in $(seq 100); do [ -s "$WORK/pid" ] && return 0; sleep 0.1; done
+  rm -f "$WORK/probe.pid"
+  E2E_COLS=$w E2E_ROWS=$h start_program "$WORK" \
+    "exec perl -e '$JOB' '$PROBE' --pidfile '$WORK/probe.pid' $*"
+  for _ in $(seq 100); do [ -s "$WORK/probe.pid" ] && return 0; sleep 0.1; done
   fail "keyprobe did not start"
 }
 row() { tm capture-pane -p -t t | sed -n "$1p"; }
@@ -72,7 +71,7 @@ row 25 | grep -q '^mode 3 80x25 *#$' || fail "bottom row in a larger window: $(r
 [ -z "$(tm capture-pane -p -t t | sed -n 26,30p | tr -d ' \n')" ] || fail "rows below the screen are not blank"
 
 # Suspended: modes back as before while stopped, raw mode and the screen again after.
-pid=$(cat "$WORK/pid")
+pid=$(cat "$WORK/probe.pid")
 tty=$(tm display -p -t t '#{pane_tty}')
 kill -TSTP "$pid"
 wait_flag '#{alternate_on}' 0
@@ -86,7 +85,7 @@ wait_for "keyprobe  truecolor"
 tm send-keys -t t F1
 wait_for "key [0,59]"
 tm send-keys -t t q
-wait_flag '#{alternate_on}' 0
+check_restored t "$WORK" 0
 
 # 40 columns: two terminal columns a cell when 80 fit, one when they do not.
 start 80 25 --mode 1

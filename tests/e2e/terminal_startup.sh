@@ -53,7 +53,7 @@ start_row() {
   cp "$SRC"/am-proj/*.ans "$d/start/"
   printf '%s\r\n*.ANS\r\n0\r\n' "$WORK/art" >"$d/start/CONFIG"
   printf 'quit\n' >"$d/answers"
-  tm new-session -d -s "$1" -x 80 -y 25 "env TERM=xterm-256color sh $d/run.sh"
+  E2E_ENV=TERM=xterm-256color program_session "$1" "$d"
   tm pipe-pane -t "$1" -o "cat >> '$d/tty'"
   touch "$d/go"
 }

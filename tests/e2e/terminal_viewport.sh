@@ -11,16 +11,12 @@ SRC=${AM_SRC:?AM_SRC not set}
 BIN=${AM_BIN:?AM_BIN not set}
 [ -x "$BIN/amview/amview" ] || { echo "FAIL: $BIN/amview/amview not built"; exit 1; }
 row() { pane | sed -n "$1p"; }
-# Runs a command in a fresh session of the given size, recording the terminal's modes
-# before and after it and its exit status.
+# Runs a command in a fresh session of the given size through the shared wrapper, which
+# records the terminal's modes before and after it and its exit status.
 start() {
   local w=$1 h=$2
   shift 2
-  rm -f "$WORK/before" "$WORK/after" "$WORK/rc"
-  printf '%s\n' "ulimit -c 0" "stty -g > $WORK/before" "$*" "echo \$? > $WORK/rc" \
-    "stty -g > $WORK/after" "sleep 600" > "$WORK/run.sh"
-  fresh_server
-  tm new-session -d -s t -x "$w" -y "$h" "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
+  E2E_COLS=$w E2E_ROWS=$h start_program "$WORK" "$@"
 }
 
 # make run's viewer (what it starts once built) in the size most terminals open with.
@@ -40,12 +36,8 @@ pane | grep -q "too small" && fail "a too-small message at 80x24"
 tm send-keys -t t Space
 wait_for "Page  1 of  1"
 tm send-keys -t t Escape
-wait_file "$WORK/after"
-[ "$(cat "$WORK/rc")" = 0 ] || fail "exit status $(cat "$WORK/rc"), expected 0"
-cmp -s "$WORK/before" "$WORK/after" || fail "stty -g changed"
+check_restored t "$WORK" 0
 pane | grep -qxF "Thanks for using an AM program by ZUK!" || fail "no banner"
-flags=$(tm display -p -t t '#{alternate_on} #{cursor_flag} #{wrap_flag}')
-[ "$flags" = "0 1 1" ] || fail "alternate screen, cursor, autowrap after the end: $flags (want 0 1 1)"
 
 # A piece that selects the 40x50 mode ("ESC[=4h") and numbers its 49 lines, drawn at
 # speed 1 so that the terminal follows every line: the window moves down with the cursor
@@ -73,6 +65,5 @@ done
 tm send-keys -t t Space
 wait_for "TALL.ANS"
 tm send-keys -t t Escape
-wait_file "$WORK/after"
-[ "$(cat "$WORK/rc")" = 0 ] || fail "exit status $(cat "$WORK/rc"), expected 0"
+check_restored t "$WORK" 0
 echo "PASS"

@@ -13,28 +13,10 @@ VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
 mkdir -p "$WORK/start/art"
 printf '\033[1;33mhello\r\n' > "$WORK/start/art/HELLO.ANS"
 printf '%s\r\n*.ANS\r\n0\r\n' "$WORK/start/art" > "$WORK/start/CONFIG"
-cat > "$WORK/run.sh" <<SCRIPT
-ulimit -c 0
-stty -g > "$WORK/before"
-cd "$WORK/start" && "$VIEWER"
-echo \$? > "$WORK/rc"
-stty -g > "$WORK/after"
-sleep 600
-SCRIPT
 # Starts the viewer in a fresh 80x25 session.
-start() {
-  rm -f "$WORK/before" "$WORK/after" "$WORK/rc"
-  fresh_server
-  tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
-}
+start() { start_program "$WORK" "exec '$VIEWER'"; }
 # Waits for the viewer's end; checks its exit status and that the terminal is as it was.
-check_end() {
-  for _ in $(seq 200); do [ -s "$WORK/after" ] && break; sleep 0.05; done
-  [ -s "$WORK/after" ] || fail "amview did not end"
-  [ "$(cat "$WORK/rc")" = "$1" ] || fail "exit status $(cat "$WORK/rc"), want $1"
-  cmp -s "$WORK/before" "$WORK/after" || fail "the terminal modes were not put back"
-  [ "$(tm display -p -t t '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "alternate screen or cursor left on"
-}
+check_end() { check_restored t "$WORK" "$1"; }
 
 start
 wait_for "presents....."

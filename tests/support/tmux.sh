@@ -35,6 +35,7 @@ program_script() {
   local d=$1
   shift
   mkdir -p "$d/start"
+  rm -f "$d/before" "$d/after" "$d/rc" "$d/pid"
   printf '%s\n' "$*" >"$d/command"
   {
     echo 'ulimit -c 0'
@@ -46,12 +47,68 @@ program_script() {
     echo 'sleep 600'
   } >"$d/run.sh"
 }
+# Starts session $1 (E2E_COLS x E2E_ROWS, 80x25 unless set) running $2/run.sh of
+# program_script, with the environment E2E_ENV (a 24-bit colour xterm unless set).
+program_session() {
+  tm new-session -d -s "$1" -x "${E2E_COLS:-80}" -y "${E2E_ROWS:-25}" \
+    "env ${E2E_ENV:-TERM=xterm-256color COLORTERM=truecolor} sh $2/run.sh"
+}
+# On a fresh server, session t runs the shell line given after $1 through program_script
+# in $1 (see there; the line starts in $1/start).
+start_program() {
+  local d=$1
+  shift
+  program_script "$d" "$@"
+  fresh_server
+  program_session t "$d"
+}
 # Why the terminal of session $1, whose program_script files are in $2, was not put back:
 # the modes, the alternate screen, the cursor, autowrap. Prints nothing when it was.
 terminal_left_broken() {
+  local flags
+  flags=$(tm display -p -t "$1" '#{alternate_on} #{cursor_flag} #{wrap_flag}')
   if ! cmp -s "$2/before" "$2/after"; then
-    echo "terminal modes not put back"
-  elif [ "$(tm display -p -t "$1" '#{alternate_on} #{cursor_flag} #{wrap_flag}')" != "0 1 1" ]; then
-    echo "alternate screen, hidden cursor or autowrap off left"
+    echo "terminal modes not put back: $(cat "$2/before") -> $(cat "$2/after")"
+  elif [ "$flags" != "0 1 1" ]; then
+    echo "alternate screen, cursor, autowrap after the end: $flags (want 0 1 1)"
   fi
+}
+# Waits up to 10 s for the program of session $1 (program_script files in $2) to end, and
+# fails unless its exit status is $3 and it put the terminal back.
+check_restored() {
+  wait_file "$2/after"
+  [ "$(cat "$2/rc")" = "$3" ] || fail "exit status $(cat "$2/rc"), want $3"
+  local why
+  why=$(terminal_left_broken "$1" "$2")
+  [ -z "$why" ] || fail "$why"
+}
+# The text of row $1 from column $2, $3 cells long, and the colours of each of its cells as
+# "r,g,b/r,g,b" (foreground/background; "d" for the terminal's default), from the cells of
+# pane t as tmux holds them.
+cells() {
+  tm capture-pane -e -p -t t | python3 -c '
+import re, sys
+row, col, n = (int(a) for a in sys.argv[1:4])
+line = sys.stdin.read().split("\n")[row - 1]
+fg = bg = "d"
+out = []
+for m in re.finditer(r"\x1b\[([0-9;]*)m|(.)", line):
+    if m.group(2) is not None:
+        out.append((m.group(2), fg + "/" + bg))
+        continue
+    p = [int(x) if x else 0 for x in m.group(1).split(";")]
+    i = 0
+    while i < len(p):
+        if p[i] == 0: fg = bg = "d"
+        elif p[i] == 39: fg = "d"
+        elif p[i] == 49: bg = "d"
+        elif p[i] in (38, 48) and i + 4 < len(p) and p[i + 1] == 2:
+            c = "%d,%d,%d" % tuple(p[i + 2:i + 5])
+            if p[i] == 38: fg = c
+            else: bg = c
+            i += 4
+        i += 1
+part = out[col - 1:col - 1 + n]
+print("".join(ch for ch, _ in part), " ".join(sorted(set(c for _, c in part))))
+' "$1" "$2" "$3"
 }

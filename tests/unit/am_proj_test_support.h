@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "headless_backend.h"
+#include "temp_dir.h"
 
 namespace am_proj_test {
 
@@ -42,16 +43,14 @@ class AmProjDir : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = fs::current_path();
-    char tmpl[] = "/tmp/am-proj-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     for (const std::string& name : screen_files())
       fs::copy_file(fs::path(AM_SOURCE_DIR) / "am-proj" / name, dir_ / name);
     fs::current_path(dir_);
   }
   void TearDown() override {
     fs::current_path(saved_);
-    fs::remove_all(dir_);
   }
 
   // The names of the files in the directory that are not screen files, sorted.
@@ -67,6 +66,7 @@ class AmProjDir : public ::testing::Test {
     return out;
   }
 
+  testing_support::TempDir temp_{"am-proj-test"};
   fs::path saved_, dir_;
 };
 

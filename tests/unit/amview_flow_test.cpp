@@ -17,34 +17,14 @@
 #include "headless_backend.h"
 #include "read_only_folder.h"
 #include "screen_text.h"
+#include "temp_dir.h"
 #include "viewer.h"
 
 namespace {
 
 using console::KeyScript;
 
-// A directory of the test's own, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/am-flow-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  std::string path_;
-};
+using testing_support::TempDir;
 
 // Runs `body` with `dir` as the current directory, then goes back.
 template <typename F>

@@ -20,6 +20,7 @@
 #include "headless_backend.h"
 #include "renderer_observer.h"
 #include "screen_text.h"
+#include "temp_dir.h"
 #include "viewer.h"
 
 using namespace console;
@@ -103,20 +104,7 @@ std::string current_directory() {
   return dir;
 }
 
-// A directory made for one test, removed with what it holds at the end.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/am-browser-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-  void file(const std::string& name) const {
-    int fd = ::open((path + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0) << name;
-    ::close(fd);
-  }
-};
+using testing_support::TempDir;
 
 void write_bytes(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -369,14 +357,14 @@ TEST(Browse, HelpShowsTheHelpImageAndComesBack) {
 TEST(Browse, ConfigurationKeyEndsInTheSearchDirectory) {
   TempDir start, search;
   InDirectory elsewhere("/");
-  amview::start_directory = start.path;
-  amview::viewer_config.directory = search.path;
+  amview::start_directory = start.path();
+  amview::viewer_config.directory = search.path();
   console_open_headless(key_run({kF9}));
   amview::draw_browser_background();
   const std::vector<uint8_t> list = make_list(10);
   int16_t selection = 3;
   EXPECT_EQ(amview::browse(selection, list.data(), 10), BrowseOutcome::start_over);
-  EXPECT_EQ(current_directory(), search.path);
+  EXPECT_EQ(current_directory(), search.path());
 }
 
 // A start or search directory that does not exist ends the program with DOS error 3.
@@ -496,9 +484,9 @@ ScanResult scan(const std::string& dir, const std::string& mask) {
 void make_mixed_directory(const TempDir& d) {
   for (const char* f : {"a.ans", "B.ANS", "c.txt", "readme", "longername.ans", "caf\xC3\xA9.ans",
                         ".hidden.ans"})
-    d.file(f);
-  ASSERT_EQ(mkdir((d.path + "/d.ans").c_str(), 0755), 0);
-  ASSERT_EQ(mkfifo((d.path + "/f.ans").c_str(), 0644), 0);
+    d.write(f, "");
+  ASSERT_EQ(mkdir((d.path() + "/d.ans").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((d.path() + "/f.ans").c_str(), 0644), 0);
 }
 
 struct MaskCase {
@@ -520,12 +508,12 @@ TEST(ScanFiles, PlainFilesThatMatchInDirectoryOrder) {
   };
   for (const MaskCase& c : cases) {
     std::vector<std::string> want;
-    for (const std::string& n : directory_order(d.path))
+    for (const std::string& n : directory_order(d.path()))
       for (const std::string& h : c.host_names)
         if (n == h) want.push_back(n);
-    ScanResult r = scan(d.path, c.mask);
+    ScanResult r = scan(d.path(), c.mask);
     ASSERT_EQ(r.count, static_cast<int16_t>(want.size())) << c.mask;
-    InDirectory in(d.path);
+    InDirectory in(d.path());
     for (int i = 1; i <= r.count; ++i) {
       const std::string name = amview::entry_name(r.list.data(), i);
       ASSERT_LE(name.size(), 12u);
@@ -558,16 +546,16 @@ std::string view_entry(const ScanResult& r, int index) {
 TEST(ScanFiles, AnAliasOpensTheFileItWasListedForAfterTheFolderChanged) {
   TempDir d;
   for (const char* f : {"longname_a.ans", "longname_b.ans"})
-    write_bytes(d.path + "/" + f, std::string(f).substr(9, 1) + "!!");
-  ScanResult r = scan(d.path, "*.ANS");
+    write_bytes(d.path() + "/" + f, std::string(f).substr(9, 1) + "!!");
+  ScanResult r = scan(d.path(), "*.ANS");
   ASSERT_EQ(r.count, 2);
   int first = amview::entry_name(r.list.data(), 1) == "LONGNA~1.ANS" ? 1 : 2;
   int second = 3 - first;
   ASSERT_EQ(amview::entry_name(r.list.data(), second), "LONGNA~2.ANS");
   std::string kept = amview::entry_host_path(second);  // "./longname_?.ans"
-  ASSERT_EQ(unlink((d.path + "/" + amview::entry_host_path(first).substr(2)).c_str()), 0);
-  write_bytes(d.path + "/longname_c.ans", "c!!");
-  InDirectory in(d.path);
+  ASSERT_EQ(unlink((d.path() + "/" + amview::entry_host_path(first).substr(2)).c_str()), 0);
+  write_bytes(d.path() + "/longname_c.ans", "c!!");
+  InDirectory in(d.path());
   EXPECT_EQ(view_entry(r, second), kept.substr(11, 1) + "!!");
   EXPECT_EXIT((dup2(2, 1), view_entry(r, first)), testing::ExitedWithCode(2),
               "Runtime error 002 at open file \"LONGNA~1\\.ANS\"");
@@ -576,8 +564,8 @@ TEST(ScanFiles, AnAliasOpensTheFileItWasListedForAfterTheFolderChanged) {
 // The scan leaves the empty browser frame on the screen with the cursor hidden.
 TEST(ScanFiles, LeavesTheBackgroundWithTheCursorHidden) {
   TempDir d;
-  d.file("a.ans");
-  ScanResult r = scan(d.path, "*.ANS");
+  d.write("a.ans", "");
+  ScanResult r = scan(d.path(), "*.ANS");
   EXPECT_EQ(r.count, 1);
   const Screen& s = console_screen();
   EXPECT_EQ(std::memcmp(s.video, amview::BrowserBackground, kImageBytes), 0);
@@ -586,7 +574,7 @@ TEST(ScanFiles, LeavesTheBackgroundWithTheCursorHidden) {
 
 TEST(ScanFiles, EmptyDirectoryGivesNoEntries) {
   TempDir d;
-  ScanResult r = scan(d.path, "*.ANS");
+  ScanResult r = scan(d.path(), "*.ANS");
   EXPECT_EQ(r.count, 0);
   for (uint8_t b : r.list) ASSERT_EQ(b, 0xEE);
 }
@@ -599,13 +587,13 @@ TEST(ScanFiles, StopsAtTheFiveThousandthMatch) {
   for (int i = 0; i < kFiles; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "F%04d.ANS", i);
-    d.file(name);
+    d.write(name, "");
   }
-  d.file("other.txt");
+  d.write("other.txt", "");
   std::vector<std::string> want;
-  for (const std::string& n : directory_order(d.path))
+  for (const std::string& n : directory_order(d.path()))
     if (n[0] == 'F') want.push_back(n);
-  ScanResult r = scan(d.path, "*.ANS");
+  ScanResult r = scan(d.path(), "*.ANS");
   ASSERT_EQ(r.count, amview::kMaxEntries);
   for (int i = 1; i <= r.count; ++i) ASSERT_EQ(amview::entry_name(r.list.data(), i), want[i - 1]);
   for (size_t b = amview::kFileListBytes; b < r.list.size(); ++b) EXPECT_EQ(r.list[b], 0xEE);

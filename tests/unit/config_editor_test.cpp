@@ -11,6 +11,7 @@
 #include "backend.h"
 #include "headless_backend.h"
 #include "screen_text.h"
+#include "temp_dir.h"
 #include "viewer.h"
 
 using namespace console;
@@ -33,17 +34,14 @@ class ConfigEditorTest : public ::testing::Test {
     char buf[4096];
     ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
     old_cwd_ = buf;
-    char tmpl[] = "/tmp/am-editor-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     viewer_config = amview::ViewerConfig{"D:\\PICS", "*.ANS", 3};
   }
   void TearDown() override {
     if (amview::saver_hooks_installed()) amview::remove_saver_hooks();
     EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
 
   // The whole of CONFIG, or "(none)" when it was not written.
@@ -65,6 +63,7 @@ class ConfigEditorTest : public ::testing::Test {
     return end == std::string::npos ? all : all.substr(0, end);
   }
 
+  testing_support::TempDir temp_{"am-editor"};
   std::string old_cwd_, dir_;
 };
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "dosfs.h"
+#include "temp_dir.h"
 
 using namespace dosfs;
 
@@ -18,17 +19,16 @@ namespace {
 class DosfsDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dosfs_dir.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    char* real = realpath(tmpl, nullptr);
+    ASSERT_FALSE(temp_.path().empty());
+    char* real = realpath(temp_.path().c_str(), nullptr);
     root_ = real;
     std::free(real);
     ASSERT_EQ(get_current_directory(saved_), kOk);
   }
   void TearDown() override {
     ASSERT_EQ(chdir(saved_.c_str()), 0);
-    std::filesystem::remove_all(root_);
   }
+  testing_support::TempDir temp_{"dosfs_dir"};
   std::string root_, saved_;
 };
 

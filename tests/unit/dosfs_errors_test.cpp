@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "dosfs.h"
+#include "temp_dir.h"
 
 using namespace dosfs;
 
@@ -48,12 +49,10 @@ TEST(DosfsErrors, HostErrorsBecomeDosNumbers) {
 }
 
 TEST(DosfsErrors, MissingFileIsPathNotFoundWhenItsDirectoryIsMissingToo) {
-  char dir[] = "/tmp/dosfs_err.XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string d = dir;
+  testing_support::TempDir temp("dosfs_err");
+  const std::string& d = temp.path();
   EXPECT_EQ(dos_error_for_path(ENOENT, d + "/nofile"), kFileNotFound);
   EXPECT_EQ(dos_error_for_path(ENOENT, d + "/nodir/nofile"), kPathNotFound);
   EXPECT_EQ(dos_error_for_path(ENOENT, "nofile"), kFileNotFound);
   EXPECT_EQ(dos_error_for_path(EACCES, d + "/nodir/nofile"), kAccessDenied);
-  rmdir(dir);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dosfs.h"
+#include "temp_dir.h"
 
 using namespace dosfs;
 
@@ -22,19 +23,18 @@ using Listing = std::vector<std::pair<std::string, std::string>>;  // (listed, h
 class DosfsFind : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dosfs_find.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_FALSE(temp_.path().empty());
+    root_ = temp_.path();
     ASSERT_EQ(get_current_directory(saved_), kOk);
     ASSERT_EQ(chdir(root_.c_str()), 0);
   }
   void TearDown() override {
     ASSERT_EQ(chdir(saved_.c_str()), 0);
-    std::filesystem::remove_all(root_);
   }
   static void make_file(const std::string& name, const std::string& text = "x") {
     std::ofstream(name, std::ios::binary) << text;
   }
+  testing_support::TempDir temp_{"dosfs_find"};
   std::string root_, saved_;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dosfs_pack.h"
+#include "temp_dir.h"
 #include "zip_maker.h"
 
 using namespace dosfs;
@@ -64,11 +65,9 @@ size_t member_data_offset(const std::string& zip, const std::string& name) {
 class DosfsPack : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dosfs_pack.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_FALSE(temp_.path().empty());
+    root_ = temp_.path();
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   std::string make_pack(const std::string& name, const std::vector<Member>& members,
                         bool utf8_names = false) {
@@ -109,6 +108,7 @@ class DosfsPack : public ::testing::Test {
     }
   }
 
+  testing_support::TempDir temp_{"dosfs_pack"};
   std::string root_;
 };
 

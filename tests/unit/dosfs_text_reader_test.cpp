@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dosfs.h"
+#include "temp_dir.h"
 
 using namespace dosfs;
 
@@ -19,17 +20,16 @@ namespace {
 class DosfsText : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dosfs_text.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_FALSE(temp_.path().empty());
+    root_ = temp_.path();
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
   // Writes `bytes` to a file of the test directory and returns its path.
   std::string file(const std::string& bytes, const std::string& name = "f") {
     std::string path = root_ + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
+  testing_support::TempDir temp_{"dosfs_text"};
   std::string root_;
 };
 

@@ -13,6 +13,7 @@
 
 #include "dosfs.h"
 #include "read_only_folder.h"
+#include "temp_dir.h"
 
 using namespace dosfs;
 
@@ -22,13 +23,8 @@ namespace {
 class DosfsWrite : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dosfs_write.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-  }
-  void TearDown() override {
-    chmod(root_.c_str(), 0755);
-    std::filesystem::remove_all(root_);
+    ASSERT_FALSE(temp_.path().empty());
+    root_ = temp_.path();
   }
   std::string path(const std::string& name) const { return root_ + "/" + name; }
   static std::string contents(const std::string& p) {
@@ -49,6 +45,7 @@ class DosfsWrite : public ::testing::Test {
     struct stat st;
     return stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
   }
+  testing_support::TempDir temp_{"dosfs_write"};
   std::string root_;
 };
 
@@ -193,9 +190,8 @@ TEST_F(DosfsWrite, ReadOnlyFileIsNotReplaced) {
 namespace {
 
 TEST(AtomicFileLinks, ReplacePolicyReplacesTheLinkAndLeavesItsTargetAlone) {
-  char tmpl[] = "/tmp/am-links-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string dir = tmpl;
+  testing_support::TempDir temp("am-links");
+  const std::string& dir = temp.path();
   std::string victim = dir + "/victim";
   std::string link = dir + "/Al.app";
   FILE* v = fopen(victim.c_str(), "w");
@@ -214,9 +210,6 @@ TEST(AtomicFileLinks, ReplacePolicyReplacesTheLinkAndLeavesItsTargetAlone) {
   ASSERT_NE(fgets(buf, sizeof buf, r), nullptr);
   fclose(r);
   EXPECT_STREQ(buf, "keep");
-  unlink(link.c_str());
-  unlink(victim.c_str());
-  rmdir(dir.c_str());
 }
 
 }  // namespace

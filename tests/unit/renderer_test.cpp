@@ -15,6 +15,7 @@
 #include "headless_backend.h"
 #include "renderer_observer.h"
 #include "screen_text.h"
+#include "temp_dir.h"
 #include "viewer.h"
 
 namespace {
@@ -23,24 +24,8 @@ using console::KeyScript;
 using testing_support::attr_at;
 using testing_support::row_text;
 
-// A directory of the test's own for its fixture files, removed afterwards.
-class ArtDir {
- public:
-  ArtDir() {
-    char tmpl[] = "/tmp/am-renderer-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  ~ArtDir() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  // Writes `bytes` to a file of the directory and gives its path.
-  std::string file(const std::string& bytes, const std::string& name = "ART.ANS") const {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
- private:
-  std::string dir_;
-};
+using testing_support::TempDir;
+constexpr char kArtName[] = "ART.ANS";  // the fixture file's name
 
 // The screen and the clock when the file had been drawn, before the marquee.
 struct Drawn {
@@ -58,8 +43,8 @@ void keep_drawn(const console::Screen& s) {
 
 // Draws `bytes` with render_file on a fresh headless console driven by `script`.
 void render_bytes(const std::string& bytes, KeyScript script = {}, uint16_t speed = 0) {
-  ArtDir dir;
-  std::string path = dir.file(bytes);
+  TempDir dir("am-renderer");
+  std::string path = dir.write(kArtName, bytes);
   console::console_open_headless(std::move(script));
   drawn = Drawn{};
   amview::render_observer.drawn = keep_drawn;
@@ -275,8 +260,8 @@ TEST(Marquee, FirstFrameShowsTheWhitePAndFrameTwentyTheWholeMessage) {
 }
 
 TEST(RendererDeath, AFileThatCannotBeOpenedEndsWithItsDosNumberAndTheHooksOff) {
-  ArtDir dir;
-  std::string missing = dir.file("") + ".GONE";
+  TempDir dir("am-renderer");
+  std::string missing = dir.write(kArtName, "") + ".GONE";
   EXPECT_EXIT(
       {
         dup2(2, 1);  // the report goes to standard output; the death test reads stderr

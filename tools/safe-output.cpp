@@ -1,7 +1,7 @@
 // The temporary, the rename and the old file's mode come from dosfs's AtomicFile, which
 // CONFIG and the application files use too; this adds the refusal of what is not a
 // regular file, a FILE* to write through, and messages with errno's words.
-#include "safe_output.h"
+#include "safe-output.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "dosfs.h"
-#include "printable_name.h"
+#include "printable-name.h"
 
 namespace safe_output {
 namespace {
