@@ -35,7 +35,7 @@ constexpr size_t kReportBytes = 9;  // ESC [ r r ; c c R CR
 // A byte that is simply drawn in the ground state (not ESC and not a control that acts).
 constexpr std::array<bool, 256> make_plain_table() {
   std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = true;
+  for (size_t c = 0; c < 256; ++c) t[c] = true;
   t[kEsc] = t[kBel] = t[kBs] = t[kTab] = t[kLf] = t[kCr] = false;
   return t;
 }
@@ -48,7 +48,7 @@ struct SgrMask {
 
 constexpr std::array<SgrMask, 256> make_sgr_table() {
   std::array<SgrMask, 256> t{};
-  for (int p = 0; p < 256; ++p) t[p] = {0xFF, 0x00};  // every other value is ignored
+  for (size_t p = 0; p < 256; ++p) t[p] = {0xFF, 0x00};  // every other value is ignored
   t[0] = {0x00, 0x07};                                // light grey on black
   t[1] = {0xFF, 0x08};                                // bright foreground
   t[4] = {0xF8, 0x01};  // underline: on a colour adapter a blue foreground, bright kept
@@ -57,7 +57,7 @@ constexpr std::array<SgrMask, 256> make_sgr_table() {
   t[8] = {0x88, 0x00};  // concealed: black on black, bright and blink kept
   // ANSI colour order black, red, green, yellow, blue, magenta, cyan, white as PC colours.
   constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  for (int i = 0; i < 8; ++i) {
+  for (size_t i = 0; i < 8; ++i) {
     t[30 + i] = {0xF8, kPcColour[i]};                                 // bright, back, blink kept
     t[40 + i] = {0x8F, static_cast<uint8_t>(kPcColour[i] << 4)};  // fore, blink kept
   }

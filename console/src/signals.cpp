@@ -130,7 +130,7 @@ void signals_install() {
     sigaction(sig, &recorded, nullptr);
     sigaddset(&handled, sig);
   }
-  struct sigaction fatal = action(on_fatal, SA_RESETHAND);
+  struct sigaction fatal = action(on_fatal, static_cast<int>(SA_RESETHAND));  // sa_flags is an int
   for (int sig : kFatalSignals) {
     sigaction(sig, &fatal, nullptr);
     sigaddset(&handled, sig);

@@ -167,16 +167,17 @@ bool TerminalBackend::open() {
   if (keys_from_tty_) {
     // Raw: every key a byte, no signals from the keyboard (Ctrl+C is a key and a break,
     // Ctrl+Z a key, as under DOS), no flow control, 8-bit.
-    raw_.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw_.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw_.c_cflag &= ~(CSIZE | PARENB);
+    raw_.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     raw_.c_cflag |= CS8;
   } else {
     // Keys come from redirected input: the terminal only stops echoing stray typing over
     // the screen; Ctrl+C still raises SIGINT.
-    raw_.c_lflag &= ~(ECHO | ECHONL | ICANON);
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON);
   }
-  raw_.c_oflag &= ~OPOST;
+  raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
 
