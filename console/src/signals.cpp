@@ -177,6 +177,12 @@ void signals_note_hangup() {
   g_signal_arrived = 1;
 }
 
+[[noreturn]] void signals_end_by(int sig) {
+  signal(sig, SIG_DFL);
+  raise(sig);
+  _exit(128 + sig);
+}
+
 int signals_wake_fd() { return g_pipe[0]; }
 
 void signals_drain_wake() {

@@ -21,6 +21,7 @@
 #include "presenter.h"
 #include "terminal_capability.h"
 #include "vga_palette.h"
+#include "write_all.h"
 
 namespace console {
 namespace {
@@ -89,7 +90,7 @@ class TerminalBackend final : public Backend {
   void flush(int64_t now);
   bool look(int64_t now);
   bool collect(std::vector<TimedKey>& out, int64_t now);
-  void write_all(const char* p, size_t n);
+  void send(const char* p, size_t n);
 
   int tty_fd_ = -1;   // the screen, and the keys when standard input is this terminal
   int key_fd_ = -1;   // tty_fd_ or standard input
@@ -152,8 +153,7 @@ void TerminalBackend::refuse_unless_full_screen() {
   const std::string why = full_screen_refusal(tty_fd_);
   if (why.empty()) return;
   const std::string line = full_screen_needed_message(why);
-  ssize_t r = ::write(STDERR_FILENO, line.data(), line.size());
-  (void)r;
+  write_all(STDERR_FILENO, line.data(), line.size());
   _exit(kNoFullScreenExitCode);
 }
 
@@ -202,7 +202,7 @@ int64_t TerminalBackend::now_us() {
 // Raw mode, then the alternate screen with autowrap off.
 void TerminalBackend::enter() {
   tcsetattr(tty_fd_, TCSADRAIN, &raw_);
-  write_all(kEnterBytes, sizeof kEnterBytes - 1);
+  send(kEnterBytes, sizeof kEnterBytes - 1);
   entered_ = 1;
   presenter_.invalidate();
 }
@@ -211,7 +211,7 @@ void TerminalBackend::enter() {
 void TerminalBackend::leave() {
   if (!entered_) return;
   entered_ = 0;
-  write_all(kLeaveBytes, sizeof kLeaveBytes - 1);
+  send(kLeaveBytes, sizeof kLeaveBytes - 1);
   // Stray typing while keys came from elsewhere is not left for the shell.
   tcsetattr(tty_fd_, keys_from_tty_ ? TCSADRAIN : TCSAFLUSH, &saved_);
 }
@@ -226,8 +226,7 @@ void TerminalBackend::restore() {
 void TerminalBackend::emergency_restore() {
   if (!entered_) return;
   entered_ = 0;
-  ssize_t r = write(tty_fd_, kLeaveBytes, sizeof kLeaveBytes - 1);
-  (void)r;
+  write_all(tty_fd_, kLeaveBytes, sizeof kLeaveBytes - 1);
   tcsetattr(tty_fd_, TCSANOW, &saved_);
 }
 
@@ -271,7 +270,7 @@ void TerminalBackend::suspend() {
 void TerminalBackend::reenter() {
   if (entered_) {
     tcsetattr(tty_fd_, TCSADRAIN, &raw_);
-    write_all(kEnterBytes, sizeof kEnterBytes - 1);
+    send(kEnterBytes, sizeof kEnterBytes - 1);
     presenter_.invalidate();
   } else {
     enter();
@@ -286,24 +285,12 @@ void TerminalBackend::flush(int64_t now) {
   if (!entered_ || !have_last_) return;
   out_.clear();
   presenter_.present(last_, now, out_);
-  if (!out_.empty()) write_all(out_.data(), out_.size());
+  if (!out_.empty()) send(out_.data(), out_.size());
 }
 
-void TerminalBackend::write_all(const char* p, size_t n) {
-  while (n > 0 && !output_dead_) {
-    ssize_t w = write(tty_fd_, p, n);
-    if (w > 0) {
-      p += w;
-      n -= static_cast<size_t>(w);
-    } else if (w < 0 && errno == EINTR) {
-      continue;
-    } else if (w < 0 && errno == EAGAIN) {
-      pollfd pf{tty_fd_, POLLOUT, 0};
-      poll(&pf, 1, -1);
-    } else {
-      output_dead_ = true;  // hung up: nothing more can be shown
-    }
-  }
+// Sends bytes to the terminal; once a write fails (hung up) nothing more is sent.
+void TerminalBackend::send(const char* p, size_t n) {
+  if (!output_dead_ && write_all(tty_fd_, p, n) != 0) output_dead_ = true;
 }
 
 // Reads what input is there without waiting; true when it has all been read.
@@ -406,7 +393,7 @@ void TerminalBackend::present(const Screen& screen, bool waiting) {
   flush(now);
 }
 
-void TerminalBackend::beep() { write_all("\a", 1); }
+void TerminalBackend::beep() { send("\a", 1); }
 
 }  // namespace
 
