@@ -158,7 +158,8 @@ void wait_until(int64_t deadline_us, bool until_key) {
   if (!st.backend) return;
   for (;;) {
     service_now(until_key);
-    // A break (Ctrl+C, SIGINT) ends any wait at once, a delay too, not at the next write.
+    // A break (Ctrl+C, SIGINT) ends any wait as it comes, a delay too, not at the next
+    // write: the backend's wait returns on the key or on the wake-up pipe.
     if (st.break_pending && !st.in_service) act_on_break();
     if (until_key && key_waiting()) return;
     int64_t now = st.backend->now_us();
