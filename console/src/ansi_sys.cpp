@@ -194,13 +194,13 @@ void start_param(AnsiSys& a) { a.params[a.param_index] = 0; }
 // the ESC and is processed as usual.
 void escape_byte(AnsiSys& a, Screen& s, uint8_t c, AnsiSysHost& host) {
   if (c == '[') {
-    a.state = AnsiSysState::kParams;
+    a.state = AnsiSysState::params;
     a.param_index = 0;
     start_param(a);
     return;
   }
   if (c == kEsc) return;
-  a.state = AnsiSysState::kGround;
+  a.state = AnsiSysState::ground;
   put_char(a, s, c, host);
 }
 
@@ -269,7 +269,7 @@ void report_position(const Screen& s, AnsiSysHost& host) {
 // The final byte of ESC[ ... : carries the sequence out. A byte that is no command ends the
 // sequence and is output as a character (an ESC among them as its glyph).
 void final_byte(AnsiSys& a, Screen& s, uint8_t c, AnsiSysHost& host) {
-  a.state = AnsiSysState::kGround;
+  a.state = AnsiSysState::ground;
   switch (c) {
     case 'H':  // cursor position
     case 'f':
@@ -348,7 +348,7 @@ const uint8_t* run_params(AnsiSys& a, Screen& s, const uint8_t* p, const uint8_t
     } else if (c == '"' || c == '\'') {
       a.param_index = index;
       a.quote = c;
-      a.state = AnsiSysState::kQuoted;
+      a.state = AnsiSysState::quoted;
       return p;
     } else {
       a.param_index = index;
@@ -375,11 +375,11 @@ const uint8_t* run_ground(AnsiSys& a, Screen& s, const uint8_t* p, const uint8_t
       put_char(a, s, c, host);
       continue;
     }
-    a.state = AnsiSysState::kEscape;
+    a.state = AnsiSysState::escape;
     if (p == end || *p != '[') return p;
     escape_byte(a, s, *p++, host);
     p = run_params(a, s, p, end, host);
-    if (a.state != AnsiSysState::kGround) return p;
+    if (a.state != AnsiSysState::ground) return p;
   }
   return p;
 }
@@ -392,7 +392,7 @@ const uint8_t* run_quoted(AnsiSys& a, const uint8_t* p, const uint8_t* end) {
       // The driver took back the empty slot the last character opened. An empty string
       // right after ESC[ so leaves the index at 255, as the driver's did.
       --a.param_index;
-      a.state = AnsiSysState::kParams;
+      a.state = AnsiSysState::params;
       return p;
     }
     a.params[a.param_index] = c;
@@ -412,16 +412,16 @@ void ansi_sys_write(AnsiSys& a, Screen& s, const uint8_t* data, size_t n, AnsiSy
   const uint8_t* const end = data + n;
   while (p < end) {
     switch (a.state) {
-      case AnsiSysState::kGround:
+      case AnsiSysState::ground:
         p = run_ground(a, s, p, end, host);
         break;
-      case AnsiSysState::kEscape:
+      case AnsiSysState::escape:
         escape_byte(a, s, *p++, host);
         break;
-      case AnsiSysState::kParams:
+      case AnsiSysState::params:
         p = run_params(a, s, p, end, host);
         break;
-      case AnsiSysState::kQuoted:
+      case AnsiSysState::quoted:
         p = run_quoted(a, p, end);
         break;
     }

@@ -35,7 +35,7 @@ std::string read_line(size_t max) {
         line.pop_back();
         erase_last_echo();
       }
-    } else if (c == 27) {
+    } else if (c == 27) {  // Escape erases the whole line typed so far, as DOS did
       while (!line.empty()) {
         line.pop_back();
         erase_last_echo();
