@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "dosfs_pack.h"
 #include "viewer.h"
 
 namespace amview {
 
 ViewerConfig viewer_config;
 std::string start_directory;
+std::string search_pack;
 
 namespace {
 
@@ -61,6 +63,20 @@ std::string config_path() {
   return dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + config_host_name();
 }
 
+// The directory setting made current: a folder itself, or the folder of a pack, which is
+// then search_pack. A missing pack is not a pack, so it fails as a missing folder (3).
+dosfs::DosError enter_directory(const std::string& dir) {
+  if (!dosfs::is_pack_path(dir)) {
+    search_pack.clear();
+    return dosfs::change_directory(dir);
+  }
+  size_t slash = dir.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
+  dosfs::DosError e = dosfs::change_directory(folder);
+  if (e == dosfs::kOk) search_pack = dir.substr(folder.size());
+  return e;
+}
+
 // Ends the program when the last read of CONFIG failed.
 void check_config_read(dosfs::TextReader& file) {
   dosfs::DosError e = dosfs::text_error(file);
@@ -106,7 +122,7 @@ void load_settings() {
   dosfs::text_close(file);
   // A directory that cannot be entered ends every start here, before the editor could be
   // reached: the report says how to get going again.
-  e = dosfs::change_directory(viewer_config.directory);
+  e = enter_directory(viewer_config.directory);
   if (e != dosfs::kOk)
     end_with_report(e, place("change directory", viewer_config.directory),
                     kLockedOutAdvice +
@@ -141,7 +157,7 @@ void view_selection() {
   if (selection > file_count) return;
   console::gotoxy(1, 1);
   render_file(entry_name(file_list, selection), static_cast<uint16_t>(viewer_config.speed),
-              kViewMode, entry_host_path(selection));
+              kViewMode, entry_file(selection));
   console::textcolor(kBlue);
   console::textbackground(kLightGrey);
 }
@@ -223,6 +239,11 @@ bool setting_storable(const std::string& value, size_t max) {
   for (char c : value)
     if (c == dosfs::kCR || c == dosfs::kLF || c == dosfs::kCtrlZ) return false;
   return true;
+}
+
+void enter_search_directory(const std::string& dir) {
+  dosfs::DosError e = enter_directory(dir);
+  if (e != dosfs::kOk) error_end(e, place("change directory", dir));
 }
 
 // Makes `dir` current (a drive form is error 15, a missing path 3); empty: no change.

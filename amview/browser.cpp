@@ -12,14 +12,15 @@
 #include <cstring>
 #include <vector>
 
+#include "dosfs_pack.h"
 #include "viewer.h"
 
 namespace amview {
 namespace {
 
 // Beside the FileList block (the DOS record, which holds only the names as listed): the
-// host name each entry of the last scan was found as.
-std::vector<std::string> listed_host_names;
+// host file or pack member each entry of the last scan was found as.
+std::vector<ListedFile> listed_files;
 
 // Page geometry.
 constexpr int kPageEntries = 100;
@@ -243,7 +244,39 @@ void run_configuration() {
   console::clrscr();
   change_directory_or_end(start_directory);
   edit_config(ConfigEditMode::edit);
-  change_directory_or_end(viewer_config.directory);
+  enter_search_directory(viewer_config.directory);
+}
+
+// Stores a listed name as the entry after the `count` before it: it ends at its
+// terminating zero, or at any character below 32.
+void store_entry(uint8_t* list, int16_t& count, const char* name) {
+  uint8_t* entry = list + static_cast<size_t>(count) * kEntryBytes;
+  uint8_t length = 0;
+  while (length < kMaxFileName && static_cast<uint8_t>(name[length]) >= 32) {
+    entry[1 + length] = static_cast<uint8_t>(name[length]);
+    ++length;
+  }
+  entry[0] = length;
+  ++count;
+}
+
+// The members of search_pack that match, in the pack's order, up to a full list. A pack
+// that cannot be read at all (missing, not a zip, its first header broken) ends the viewer.
+// Damage further on keeps what was listed before it, as a folder that cannot be read to
+// its end does: a listed member whose data is damaged reports the fault when it is drawn,
+// after what could be drawn of it.
+void scan_pack(const char* mask, uint8_t* list, int16_t& count) {
+  uint64_t named = 0;
+  dosfs::DosError e = dosfs::pack_find(
+      search_pack, mask, static_cast<size_t>(kMaxEntries), [&](const dosfs::PackFoundName& f) {
+        store_entry(list, count, f.name);
+        ListedFile file;
+        file.pack = search_pack;
+        file.member_path = f.member_path;
+        file.member_index = f.index;
+        listed_files.push_back(std::move(file));
+      }, &named);
+  if (e != dosfs::kOk && named == 0) error_end(e, "read pack \"" + search_pack + "\"");
 }
 
 // The number of pages for `count` entries: at least 1, also for an empty list.
@@ -256,26 +289,22 @@ int page_count(int count) {
 void scan_files(const std::string& mask, uint8_t* list, int16_t& count) {
   hide_cursor();
   count = 0;
-  listed_host_names.clear();
+  listed_files.clear();
   draw_browser_background();
   char mask_text[kMaxMask + 1] = {};
   std::memcpy(mask_text, mask.data(), mask.size() < kMaxMask ? mask.size() : kMaxMask);
+  if (!search_pack.empty()) return scan_pack(mask_text, list, count);
   dosfs::DirSearch search;
   dosfs::FoundName found;
   // Any result but 0 ends the search, as DOS's find loop did: 2 when nothing matches, 18
   // at the end, and a directory that cannot be read leaves what was found so far.
   dosfs::DosError result = dosfs::find_first(mask_text, search, found);
   while (result == dosfs::kOk) {
-    uint8_t* entry = list + static_cast<size_t>(count) * kEntryBytes;
-    uint8_t length = 0;
-    // The name ends at its terminating zero, or at any character below 32.
-    while (length < kMaxFileName && static_cast<uint8_t>(found.name[length]) >= 32) {
-      entry[1 + length] = static_cast<uint8_t>(found.name[length]);
-      ++length;
-    }
-    entry[0] = length;
-    listed_host_names.push_back(found.host_name);
-    ++count;
+    store_entry(list, count, found.name);
+    ListedFile file;
+    // A path, so that opening it never looks the name up again as an alias.
+    file.host_path = "./" + found.host_name;
+    listed_files.push_back(std::move(file));
     if (count == kMaxEntries) break;  // the list is full: the search ends here
     result = dosfs::find_next(search, found);
   }
@@ -288,10 +317,11 @@ std::string entry_name(const uint8_t* list, int index) {
   return std::string(reinterpret_cast<const char*>(entry + 1), length);
 }
 
-std::string entry_host_path(int index) {
-  if (index < 1 || static_cast<size_t>(index) > listed_host_names.size()) return std::string();
-  // A path, so that opening it never looks the name up again as an alias.
-  return "./" + listed_host_names[static_cast<size_t>(index - 1)];
+std::string entry_host_path(int index) { return entry_file(index).host_path; }
+
+ListedFile entry_file(int index) {
+  if (index < 1 || static_cast<size_t>(index) > listed_files.size()) return ListedFile();
+  return listed_files[static_cast<size_t>(index - 1)];
 }
 
 void paint_page(const uint8_t* list, int first, int last, int page) {

@@ -2,6 +2,7 @@
 // configured speed, Escape checked between characters, line ends written as CR LF, then
 // the key-wait marquee and the browser background. The escape sequences are in
 // renderer_sequences.cpp, the marquee in renderer_marquee.cpp.
+#include "dosfs_pack.h"
 #include "video_memory.h"
 #include "renderer_observer.h"
 #include "renderer_state.h"
@@ -119,15 +120,25 @@ void write_char(int c) {
   console::putch(c);
 }
 
-// Draws the file `name` of the current directory in text mode `mode`, `speed` ms before
-// each character; returns after the marquee, or at once on Escape with the picture left
-// as it stands (no line end, no marquee, mode and attribute as the file left them).
 void render_file(const std::string& name, uint16_t speed, int mode,
                  const std::string& host_path) {
+  ListedFile file;
+  file.host_path = host_path;
+  render_file(name, speed, mode, file);
+}
+
+// Draws the file `name` in text mode `mode`, `speed` ms before each character; returns
+// after the marquee, or at once on Escape with the picture left as it stands (no line end,
+// no marquee, mode and attribute as the file left them). A pack member is read straight
+// from the pack, a block at a time, through the same reader as a file.
+void render_file(const std::string& name, uint16_t speed, int mode, const ListedFile& file) {
   console::textmode(mode);
   RendererState r;
   r.name = name;
-  dosfs::DosError e = dosfs::text_open(r.file, host_path.empty() ? name : host_path);
+  dosfs::DosError e =
+      file.pack.empty()
+          ? dosfs::text_open(r.file, file.host_path.empty() ? name : file.host_path)
+          : dosfs::text_open_member(r.file, file.pack, file.member_path, file.member_index);
   if (e != dosfs::kOk) error_end(e, "open file \"" + name + "\"");
   for (;;) {
     if (escape_pressed()) {

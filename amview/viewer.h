@@ -34,6 +34,9 @@ struct ViewerConfig {
 
 extern ViewerConfig viewer_config;     // the live settings, for the whole run
 extern std::string start_directory;    // where the viewer started and CONFIG lives
+// The pack the directory setting names, as a path from the current directory (its own
+// folder, made current in its place); empty when the setting names a folder.
+extern std::string search_pack;
 
 // The program entry after the console is open; does not return.
 [[noreturn]] void viewer_main();
@@ -53,14 +56,27 @@ void write_config();
 bool setting_storable(const std::string& value, size_t max);
 // Makes `dir` current, or ends through error_end. An empty `dir` changes nothing.
 void change_directory_or_end(const std::string& dir);
+// The directory setting made current: a folder as change_directory_or_end does; a pack
+// (a .zip file) by making its folder current and setting search_pack.
+void enter_search_directory(const std::string& dir);
 
 // ---- Renderer (renderer.cpp) -----------------------------------------------------------
+
+// The bytes an entry of the list stands for: a host file, or a member of a pack.
+struct ListedFile {
+  std::string host_path;    // the host file; empty (and no pack): the name is looked up
+  std::string pack;         // not empty: the member below of this pack
+  std::string member_path;  // its whole name in the pack
+  uint64_t member_index = 0;
+};
 
 // Draws the file `name` (as listed, and as reports name it), `speed` ms before each
 // character. `host_path`: the host file to open, the one `name` was listed for; empty:
 // `name` is looked up in the current directory as DOS would.
 void render_file(const std::string& name, uint16_t speed, int mode,
                  const std::string& host_path = std::string());
+// The same for an entry of the list, read from the host file or pack member it stands for.
+void render_file(const std::string& name, uint16_t speed, int mode, const ListedFile& file);
 void key_wait_marquee();
 void apply_sgr_colours(int16_t attribute, int16_t foreground, int16_t background);
 
@@ -91,7 +107,8 @@ constexpr int kMaxEntries = static_cast<int>(kFileListBytes / kEntryBytes);  // 
 
 enum class BrowseOutcome { view, start_over };
 
-// Fills the list from the current directory; leaves the browser background on screen.
+// Fills the list from the current directory, or from search_pack when one is set (a pack
+// that cannot be read ends through error_end); leaves the browser background on screen.
 void scan_files(const std::string& mask, uint8_t* list, int16_t& count);
 // One browser session; returns view (selection set) or start over, or ends the program.
 BrowseOutcome browse(int16_t& selection, const uint8_t* list, int16_t count);
@@ -104,6 +121,9 @@ std::string entry_name(const uint8_t* list, int index);
 // so an alias opens the file it was listed for even when the folder has changed since.
 // Empty for an index the last scan did not list.
 std::string entry_host_path(int index);
+// What entry `index` (from 1) of the last scan stands for: its host file as
+// entry_host_path gives it, or its pack member. Empty for an index the scan did not list.
+ListedFile entry_file(int index);
 
 // ---- Configuration editor (config_editor.cpp) -------------------------------------------
 

@@ -17,10 +17,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dosfs.h"
 #include "dosfs_alias.h"
 #include "dosfs_pack.h"
+#include "headless_backend.h"
+#include "viewer.h"
 #include "zip_maker.h"
 
 // ---- Heap accounting: every malloc of the process, libarchive's included -----------------
@@ -204,6 +207,38 @@ void BM_ListPack(benchmark::State& state) {
   report(state, listed, most_held);
 }
 BENCHMARK(BM_ListPack)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The browser's scan_files on the same names, as the viewer lists them: Arg 0 the folder,
+// Arg 1 the pack (one naming pass, stopped at the 5,000th match), Arg 2 the pack with TZ
+// set as amview's main sets it when it is unset.
+void BM_BrowserScan(benchmark::State& state) {
+  if (!bench_files().ok) return state.SkipWithError("no bench files");
+  const bool pack = state.range(0) >= 1;
+  const bool tz_set = state.range(0) == 2 && getenv("TZ") == nullptr;
+  if (tz_set) setenv("TZ", ":/etc/localtime", 1);
+  state.SetLabel(!pack ? "folder" : tz_set ? "pack, TZ set" : "pack");
+  std::string saved;
+  dosfs::get_current_directory(saved);
+  dosfs::change_directory(bench_files().root);
+  amview::search_pack = pack ? "art.zip" : "";
+  if (!pack) dosfs::change_directory("art");
+  console::console_open_headless();
+  std::vector<uint8_t> list(amview::kFileListBytes);
+  int16_t count = 0;
+  size_t most_held = 0;
+  for (auto _ : state) {
+    const size_t before = heap_in_use;
+    heap_peak = heap_in_use;
+    amview::scan_files(kMask, list.data(), count);
+    most_held = std::max(most_held, heap_peak - before);
+    benchmark::DoNotOptimize(list.data());
+  }
+  amview::search_pack.clear();
+  dosfs::change_directory(saved);
+  if (tz_set) unsetenv("TZ");
+  report(state, static_cast<size_t>(count), most_held);
+}
+BENCHMARK(BM_BrowserScan)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Reading one member that expands to 64 MiB of spaces through a 64 KiB buffer: the heap
 // held stays that of the reader, whatever the member expands to.

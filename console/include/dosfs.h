@@ -111,15 +111,18 @@ bool file_exists(const std::string& name);
 
 // ---- Reading text ----------------------------------------------------------------------
 
-// A sequential reader over one file, buffered in blocks of kReadBlockBytes.
+struct PackReader;
+// A sequential reader over one file, or one member of a pack (text_open_member in
+// dosfs_pack.h), buffered in blocks of kReadBlockBytes.
 struct TextReader {
   int fd = -1;
+  std::unique_ptr<PackReader> member;  // set while a pack member is the source
   std::vector<unsigned char> buffer;
   size_t pos = 0;
   size_t len = 0;
   bool at_eof = false;
   DosError error = kOk;
-  TextReader() = default;
+  TextReader();  // out of line: PackReader is complete only in the file services
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;

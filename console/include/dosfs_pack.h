@@ -74,6 +74,37 @@ DosError pack_read(PackReader& r, void* buf, size_t n, size_t& got);
 // Ends the read and frees the pack. Idempotent.
 void pack_close(PackReader& r);
 
+// Opens the member as text_open opens a file (same arguments and errors as
+// pack_open_member): the text reads of dosfs.h then take its bytes block by block, and a
+// fault in its data shows as text_error 100 once the bytes before it are read.
+DosError text_open_member(TextReader& r, const std::string& pack, const std::string& member_path,
+                          uint64_t index = kAnyMemberIndex);
+// text_refill for a reader opened by text_open_member.
+bool text_refill_member(TextReader& r);
+
+// ---- Find by mask in a pack --------------------------------------------------------------
+
+// One member as the browser lists it: its base name as an 8.3 name or its alias, and the
+// entry it stands for.
+struct PackFoundName {
+  char name[kMaxName83 + 1] = {};
+  std::string member_path;
+  uint64_t index = 0;
+};
+using PackFoundVisitor = std::function<void(const PackFoundName&)>;
+
+// The find_first/find_next of a folder over a pack, in one pass: each regular member
+// whose listed name matches `mask`, in the pack's order, until `max_found` are found.
+// A base name that is a valid 8.3 name is listed as it is unless an earlier member already
+// holds that name (the same base name in another subfolder, or an alias given earlier);
+// every other member is listed under an alias by the folder's rules, avoiding every name
+// listed before it. Names are given to every member, matching or not, so a member has the
+// same name whatever mask finds it. Errors are pack_list's; `named` (optional): how many
+// regular members were passed before the end or the error, so that damage on the way (after
+// `named` members) can be told from a pack that cannot be read at all (0).
+DosError pack_find(const std::string& pack, const char* mask, size_t max_found,
+                   const PackFoundVisitor& visit, uint64_t* named = nullptr);
+
 // A member's name made into a relative path to write under a folder of its own: '\' is
 // a separator as '/' is; empty, "." and ".." components and a leading drive ("C:") are
 // dropped, so the path can never climb out of the folder or be absolute; control bytes

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include "dosfs.h"
+#include "dosfs_pack.h"
 
 namespace dosfs {
 
+TextReader::TextReader() = default;
 TextReader::~TextReader() { text_close(*this); }
 
 bool text_refill(TextReader& r) {
+  if (r.member) return text_refill_member(r);
   if (r.fd < 0 || r.at_eof || r.error != kOk) return false;
   for (;;) {
     ssize_t got = read(r.fd, r.buffer.data(), r.buffer.size());
@@ -60,6 +63,7 @@ DosError text_open(TextReader& r, const std::string& name) {
 void text_close(TextReader& r) {
   if (r.fd >= 0) close(r.fd);
   r.fd = -1;
+  r.member.reset();
   r.buffer.clear();
   r.buffer.shrink_to_fit();
   r.pos = r.len = 0;
