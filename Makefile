@@ -8,6 +8,9 @@ FUZZ_RUNS  ?= 20000
 FUZZ_CI_RUNS ?= 3000
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# Compiler warnings are errors in the trees configured here, as in CI; with a compiler
+# newer than CI's, `make AM_WERROR=OFF` in a fresh tree builds despite its new warnings.
+AM_WERROR  ?= ON
 
 .PHONY: all deps configure build run run-proj test unit e2e asan fuzz bench clean
 
@@ -17,7 +20,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAM_WERROR=$(AM_WERROR)
 
 configure: $(BUILD)/CMakeCache.txt
 
@@ -33,7 +36,8 @@ run-proj: build
 	@am-proj/run-proj.sh $(BUILD)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAM_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAM_SANITIZE=ON \
+	  -DAM_WERROR=$(AM_WERROR)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -48,7 +52,8 @@ asan: $(ASAN_BUILD)/CMakeCache.txt
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 -E '^e2e_'
 
 $(FUZZ_BUILD)/CMakeCache.txt: | deps
-	cmake -S fuzz -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+	cmake -S fuzz -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+	  -DAM_WERROR=$(AM_WERROR)
 
 # The fuzz targets (clang, libFuzzer), each run FUZZ_RUNS times; a long run is
 # `make fuzz FUZZ_RUNS=10000000`.

@@ -12,6 +12,7 @@
 
 #include "backend.h"
 #include "screen.h"
+#include "signals.h"
 #include "terminal_backend.h"
 #include "vga_palette.h"
 
@@ -24,17 +25,6 @@ constexpr int kGlyphRow = 3, kGlyphsPerRow = 32;
 constexpr int kColourRow = 12, kSampleRow = 13, kLogTitleRow = 15, kLogFirstRow = 16;
 constexpr TextAttribute kTitle = 0x1F, kBody = 0x07, kBlinking = 0x8E, kShades = 0x4E,
                         kStatus = 0x70;
-
-volatile sig_atomic_t g_quit_signal = 0;
-Backend* g_backend = nullptr;
-
-void on_quit_signal(int sig) { g_quit_signal = sig; }
-
-void on_fatal_signal(int sig) {
-  if (g_backend) g_backend->emergency_restore();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
 
 // Writes `text` at (x, y) in `attr`, clipped to the row.
 void put_text(Screen& s, int x, int y, const char* text, TextAttribute attr) {
@@ -109,11 +99,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) signal(sig, on_quit_signal);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, on_fatal_signal);
-
-  g_backend = make_terminal_backend();
-  if (!g_backend) {
+  // The console's signal handling: SIGTERM, SIGHUP, SIGINT and SIGQUIT are recorded and
+  // wake the wait below; a fatal signal puts the terminal back through the backend.
+  signals_install();
+  Backend* const backend = make_terminal_backend();
+  if (!backend) {
     std::fprintf(stderr, "keyprobe: no terminal (/dev/tty cannot be opened)\n");
     return 2;
   }
@@ -131,26 +121,29 @@ int main(int argc, char** argv) {
   s.cursor_y = s.rows - 1;
 
   std::vector<TimedKey> keys;
-  int64_t next_tick = g_backend->now_us() + kTickUs;
+  int64_t next_tick = backend->now_us() + kTickUs;
   bool quit = false;
-  while (!quit && !g_quit_signal) {
-    g_backend->present(s, true);
+  int quit_signal = 0;
+  while (!quit && !quit_signal) {
+    backend->present(s, true);
     keys.clear();
-    g_backend->wait_keys(next_tick, keys);
-    const int64_t now = g_backend->now_us();
+    backend->wait_keys(next_tick, keys);
+    const int64_t now = backend->now_us();
     while (next_tick <= now) next_tick += kTickUs;
-    if (g_backend->take_break()) log_line(s, "break");
+    if (backend->take_break()) log_line(s, "break");
     for (const TimedKey& k : keys) {
       log_key(s, k.key);
       if (k.key.ascii == 'q') quit = true;
     }
-    if (g_backend->input_ended()) quit = true;
+    if (backend->input_ended()) quit = true;
+    quit_signal = signals_take_terminating();
+    if (!quit_signal && signals_take_interrupt()) quit_signal = SIGINT;
   }
-  g_backend->restore();
-  delete g_backend;
-  if (g_quit_signal) {
-    std::fprintf(stderr, "keyprobe: ended by signal %d\n", static_cast<int>(g_quit_signal));
-    return 128 + g_quit_signal;
+  backend->restore();
+  delete backend;
+  if (quit_signal) {
+    std::fprintf(stderr, "keyprobe: ended by signal %d\n", quit_signal);
+    return 128 + quit_signal;
   }
   return 0;
 }

@@ -58,8 +58,8 @@ inline bool is_keyless(const KeyEvent& e) { return e.ascii == 0 && e.scan == 0; 
 
 // ---- Start and end -------------------------------------------------------------------
 
-// Opens the console on the controlling terminal when there is one, else on the headless
-// screen with keys and lines from standard input. Idempotent.
+// Opens the console on the controlling terminal when there is one, else without a display,
+// with keys from standard input decoded as redirected input is with a terminal. Idempotent.
 void console_open();
 // True once console_open (or a test's headless open) has run.
 bool console_is_open();
@@ -69,32 +69,53 @@ void console_restore();
 // output (so it stays visible after the alternate screen is gone), then exits with `code`.
 [[noreturn]] void console_end(int code, const std::string& last_words);
 
-// Ctrl-Break: Ctrl+C or SIGINT is noticed at the next write or key read. The keyboard
+// Ctrl-Break: Ctrl+C or SIGINT is acted on at the next write or key read (putch, cputs,
+// kbhit, getch...), and during a wait (delay, a getch that waits) as it comes. The keyboard
 // queue is emptied, "^C" and a line end are written, `routine` runs (may be null), the
-// terminal is restored, "^C" stays visible, and the program exits with `exit_code`.
+// terminal is restored, "^C" stays visible, and the program exits with `exit_code` (255
+// until this is called).
 void set_break_handler(void (*routine)(), int exit_code);
 
 // ---- Screen ----------------------------------------------------------------------------
+// Positions are 1-based: column 1 to 80 (40 in the 40-column modes), row 1 to 25 (50 in
+// kModeFont8x8). The current attribute (text_attribute) is the colour of every write.
 
+// Selects a text mode (an unknown one is kModeC80): its geometry, every cell blank in the
+// attribute the screen had at start with blink cleared, which becomes the current one;
+// cursor at 1,1.
 void textmode(int mode);
+// Every cell blank in the current attribute; cursor at 1,1.
 void clrscr();
+// Blanks from the cursor to the end of its row in the current attribute; the cursor stays.
 void clreol();
+// Moves the cursor to column x, row y. A position off the screen is ignored, not clamped:
+// the cursor stays where it was.
 void gotoxy(int x, int y);
 int wherex();
 int wherey();
+// Foreground colour c & 15 (0-15, the PC palette), background kept. c of 16 or more
+// (BLINK is 128) also sets blink; below 16 blink is cleared.
 void textcolor(int c);
+// Background colour c & 7 (0-7); foreground and blink kept.
 void textbackground(int c);
-// Writes one byte at the cursor in the current attribute (CR, LF, BS, BEL act).
+// Writes one byte at the cursor in the current attribute and moves the cursor on. Written
+// in the last column, the cursor goes to column 1 of the next row; below the last row the
+// whole screen scrolls up one row, the new row blank in the current attribute. CR goes to
+// column 1; LF goes down one row in the same column (scrolling on the last row); BS goes
+// left one column, erasing nothing, never past column 1; BEL rings, drawing nothing. Every
+// other byte, 0, TAB and ESC included, is drawn as its code page 437 glyph.
 void putch(int c);
-// printf at the cursor through putch.
+// printf at the cursor through putch (LF is not written as CR LF).
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Writes the bytes of `s` through putch.
+// Writes the bytes of `s` (up to its NUL), or the n bytes at `s`, through putch.
 void cputs(const char* s);
 void cwrite(const char* s, size_t n);
 // Copies a whole ScreenImage (4000 bytes) to the cells; with_scratch also the two
 // scratch bytes behind it (4002). No cursor move, no scroll.
 void puttext(const uint8_t* image, bool with_scratch = false);
 void gettext(uint8_t* image, bool with_scratch = false);
+// The cursor's first and last scan lines, as the BIOS took them; kCursorHidden in `start`
+// hides it.
 void set_cursor_shape(uint8_t start, uint8_t end);
 // The byte that stands for the BIOS video control byte (0x40:0x87).
 uint8_t& bios_video_control();
@@ -103,12 +124,27 @@ TextAttribute text_attribute();
 void set_text_attribute(TextAttribute a);
 
 // ---- Time and keyboard -------------------------------------------------------------
+// Keys come from the keyboard queue (64 keys; a key that finds it full is dropped with a
+// beep). Timer ticks and keys are handed to the hooks below, in the order they came, every
+// few console operations and during waits.
 
+// Waits `ms` milliseconds on the console's clock; keys that come meanwhile are queued. A
+// delay that begins within 20 ms of the end of the previous one runs from that end, so a
+// loop of short delays keeps its pace. Only a break or a terminating signal cuts it short.
 void delay(unsigned ms);
+// True when a key waits in the queue. Never waits.
 bool kbhit();
+// Takes the next key from the queue, waiting for one, without echo. An extended key comes
+// as two calls: 0, then its scan code (scan::). When the key source has ended and no key
+// waits, returns 27 (Escape) at once, which every screen of both programs takes as the way
+// out, so a run never hangs on a key that cannot come.
 KeyCode getch();
-// Echoed line input at the cursor (see read_line.cpp); at most 126 characters, cut to max.
-// The second code of an extended key that a getch left unread is dropped, never taken.
+// Reads a line with echo at the cursor, as DOS did: keys from 32 up are added (at most 126,
+// later ones neither kept nor shown), Backspace erases the last, Escape erases the whole
+// line, other control keys and extended keys are ignored. Enter ends the line and writes
+// CR LF; when the key source ends first, the line so far is returned without them. The
+// result is cut to `max` characters. The second code of an extended key that a getch left
+// unread is dropped, never taken.
 std::string read_line(size_t max);
 // True when keys come from a source that has ended (redirected input at its end, or a
 // test script that has run out) and no key waits.
@@ -118,9 +154,10 @@ uint64_t clock_ms();
 
 // ---- Standard output ---------------------------------------------------------------
 
-// Writes to standard output: on the screen through the console's ANSI.SYS interpreter when
-// standard output is the console, else the bytes unchanged. Every write reaches the screen
-// at once. LF is written as CR LF, as the C runtime's text mode did.
+// Writes to standard output. When standard output is the console's screen, through the
+// console's ANSI.SYS interpreter, drawn into the screen at once, with LF written as CR LF as
+// the C runtime's text mode did. Redirected, the bytes go out unchanged and whole; a
+// failed write (a closed pipe) loses them and the program goes on.
 void std_write(const char* s, size_t n);
 void std_puts(const char* s);
 // True when standard output is drawn on the console's screen (not redirected).

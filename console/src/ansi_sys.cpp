@@ -37,7 +37,7 @@ constexpr size_t kReportBytes = 9;  // ESC [ r r ; c c R CR
 // A byte that is simply drawn in the ground state (not ESC and not a control that acts).
 constexpr std::array<bool, 256> make_plain_table() {
   std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = true;
+  for (size_t c = 0; c < 256; ++c) t[c] = true;
   t[kEsc] = t[kBel] = t[kBs] = t[kTab] = t[kLf] = t[kCr] = false;
   return t;
 }
@@ -50,14 +50,14 @@ struct SgrMask {
 
 constexpr std::array<SgrMask, 256> make_sgr_table() {
   std::array<SgrMask, 256> t{};
-  for (int p = 0; p < 256; ++p) t[p] = {0xFF, 0x00};  // every other value is ignored
+  for (size_t p = 0; p < 256; ++p) t[p] = {0xFF, 0x00};  // every other value is ignored
   t[0] = {0x00, 0x07};                                // light grey on black
   t[1] = {0xFF, 0x08};                                // bright foreground
   t[4] = {0xF8, 0x01};  // underline: on a colour adapter a blue foreground, bright kept
   t[5] = {0xFF, 0x80};  // blink
   t[7] = {0xF8, 0x70};  // reverse: black on light grey, bright and blink kept
   t[8] = {0x88, 0x00};  // concealed: black on black, bright and blink kept
-  for (int i = 0; i < 8; ++i) {
+  for (size_t i = 0; i < 8; ++i) {
     uint8_t pc = colour::kAnsiPcOrder[i];
     t[30 + i] = {0xF8, pc};                               // bright, back, blink kept
     t[40 + i] = {0x8F, static_cast<uint8_t>(pc << 4)};  // fore, blink kept
@@ -195,13 +195,13 @@ void start_param(AnsiSys& a) { a.params[a.param_index] = 0; }
 // the ESC and is processed as usual.
 void escape_byte(AnsiSys& a, Screen& s, uint8_t c, AnsiSysHost& host) {
   if (c == '[') {
-    a.state = AnsiSysState::kParams;
+    a.state = AnsiSysState::params;
     a.param_index = 0;
     start_param(a);
     return;
   }
   if (c == kEsc) return;
-  a.state = AnsiSysState::kGround;
+  a.state = AnsiSysState::ground;
   put_char(a, s, c, host);
 }
 
@@ -270,7 +270,7 @@ void report_position(const Screen& s, AnsiSysHost& host) {
 // The final byte of ESC[ ... : carries the sequence out. A byte that is no command ends the
 // sequence and is output as a character (an ESC among them as its glyph).
 void final_byte(AnsiSys& a, Screen& s, uint8_t c, AnsiSysHost& host) {
-  a.state = AnsiSysState::kGround;
+  a.state = AnsiSysState::ground;
   switch (c) {
     case 'H':  // cursor position
     case 'f':
@@ -349,7 +349,7 @@ const uint8_t* run_params(AnsiSys& a, Screen& s, const uint8_t* p, const uint8_t
     } else if (c == '"' || c == '\'') {
       a.param_index = index;
       a.quote = c;
-      a.state = AnsiSysState::kQuoted;
+      a.state = AnsiSysState::quoted;
       return p;
     } else {
       a.param_index = index;
@@ -376,11 +376,11 @@ const uint8_t* run_ground(AnsiSys& a, Screen& s, const uint8_t* p, const uint8_t
       put_char(a, s, c, host);
       continue;
     }
-    a.state = AnsiSysState::kEscape;
+    a.state = AnsiSysState::escape;
     if (p == end || *p != '[') return p;
     escape_byte(a, s, *p++, host);
     p = run_params(a, s, p, end, host);
-    if (a.state != AnsiSysState::kGround) return p;
+    if (a.state != AnsiSysState::ground) return p;
   }
   return p;
 }
@@ -393,7 +393,7 @@ const uint8_t* run_quoted(AnsiSys& a, const uint8_t* p, const uint8_t* end) {
       // The driver took back the empty slot the last character opened. An empty string
       // right after ESC[ so leaves the index at 255, as the driver's did.
       --a.param_index;
-      a.state = AnsiSysState::kParams;
+      a.state = AnsiSysState::params;
       return p;
     }
     a.params[a.param_index] = c;
@@ -413,16 +413,16 @@ void ansi_sys_write(AnsiSys& a, Screen& s, const uint8_t* data, size_t n, AnsiSy
   const uint8_t* const end = data + n;
   while (p < end) {
     switch (a.state) {
-      case AnsiSysState::kGround:
+      case AnsiSysState::ground:
         p = run_ground(a, s, p, end, host);
         break;
-      case AnsiSysState::kEscape:
+      case AnsiSysState::escape:
         escape_byte(a, s, *p++, host);
         break;
-      case AnsiSysState::kParams:
+      case AnsiSysState::params:
         p = run_params(a, s, p, end, host);
         break;
-      case AnsiSysState::kQuoted:
+      case AnsiSysState::quoted:
         p = run_quoted(a, p, end);
         break;
     }

@@ -23,10 +23,10 @@ struct AnsiSysHost {
 };
 
 enum class AnsiSysState : uint8_t {
-  kGround,  // bytes are drawn or act as control characters
-  kEscape,  // ESC seen; '[' opens a sequence, anything else is processed as usual
-  kParams,  // after ESC[ : digits, ';', '=', '?' until the final byte
-  kQuoted,  // inside a "..." or '...' string of a key reassignment; each byte is a parameter
+  ground,  // bytes are drawn or act as control characters
+  escape,  // ESC seen; '[' opens a sequence, anything else is processed as usual
+  params,  // after ESC[ : digits, ';', '=', '?' until the final byte
+  quoted,  // inside a "..." or '...' string of a key reassignment; each byte is a parameter
 };
 
 // Parameter slots. The driver counted parameters in one byte, so the 257th parameter of a
@@ -34,7 +34,7 @@ enum class AnsiSysState : uint8_t {
 constexpr int kAnsiSysParamSlots = 256;
 
 struct AnsiSys {
-  AnsiSysState state = AnsiSysState::kGround;
+  AnsiSysState state = AnsiSysState::ground;
   uint8_t quote = 0;        // the quote character that opened the string being read
   uint8_t param_index = 0;  // slot of the parameter being built; wraps like the driver's
   uint8_t params[kAnsiSysParamSlots] = {};  // each parameter is one byte: values wrap at 256

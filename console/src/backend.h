@@ -1,6 +1,8 @@
-// The seam between the console core and what provides screen, keyboard and time: the
-// terminal backend (a real tty) or the headless one (tests, am-render, no terminal).
-// The core never touches a file descriptor; a backend never changes the screen model.
+// The seam between the console core and what provides screen, keyboard, time and standard
+// output: the terminal backend (a real tty), the no-terminal one (stream_backend.h) or the
+// headless test script (headless_backend.h). The core makes no system call: what it shows,
+// rings, writes to standard output or reads goes through here, and signals through
+// signals.h. A backend never changes the screen model.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 
 #include "conio.h"
 #include "screen.h"
+#include "write_all.h"
 
 namespace console {
 
@@ -51,10 +54,15 @@ class Backend {
   // console's interpreter; false when it is redirected and bytes go to it unchanged.
   virtual bool stdout_is_screen() = 0;
 
+  // Writes bytes to standard output unchanged: standard output when it is redirected,
+  // and the program's last words once the display is restored. Every backend sends them
+  // to file descriptor 1 (write_stdout_all), a test's screen included.
+  virtual void write_stdout(const char* bytes, size_t n) { write_stdout_all(bytes, n); }
+
   // Puts the display and the input back as they were. Idempotent.
   virtual void restore() = 0;
 
-  // The same from a fatal-signal handler: async-signal-safe calls only (write, tcsetattr).
+  // The same from a fatal-signal handler: async-signal-safe calls only (write_all, tcsetattr).
   virtual void emergency_restore() {}
 };
 

@@ -2,9 +2,7 @@
 // waits, hooks and Ctrl-Break.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 #include "console_state.h"
 #include "headless_backend.h"
@@ -21,17 +19,6 @@ constexpr int64_t kTimerHz = 1193182;
 constexpr int64_t kTimerDivisor = 65536;
 
 void restore_at_exit() { console_restore(); }
-
-void write_all(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-}
 
 // Delivers the ticks that fell due by `now` and the keys handed over, in time order. A key
 // is handed to the chain only while the queue has room for it; the rest wait their turn,
@@ -60,9 +47,7 @@ void deliver(int64_t now) {
   ConsoleState& st = state();
   if (st.break_routine) st.break_routine();
   console_restore();
-  signal(sig, SIG_DFL);
-  raise(sig);
-  _exit(128 + sig);
+  signals_end_by(sig);
 }
 
 }  // namespace
@@ -130,7 +115,11 @@ void console_restore() {
 
 void console_end(int code, const std::string& last_words) {
   console_restore();
-  write_all(STDOUT_FILENO, last_words);
+  if (Backend* b = state().backend) {
+    b->write_stdout(last_words.data(), last_words.size());
+  } else {
+    write_stdout_all(last_words.data(), last_words.size());
+  }
   std::exit(code);
 }
 
@@ -169,7 +158,8 @@ void wait_until(int64_t deadline_us, bool until_key) {
   if (!st.backend) return;
   for (;;) {
     service_now(until_key);
-    // A break (Ctrl+C, SIGINT) ends any wait at once, a delay too, not at the next write.
+    // A break (Ctrl+C, SIGINT) ends any wait as it comes, a delay too, not at the next
+    // write: the backend's wait returns on the key or on the wake-up pipe.
     if (st.break_pending && !st.in_service) act_on_break();
     if (until_key && key_waiting()) return;
     int64_t now = st.backend->now_us();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "dosfs.h"
+#include "write_all.h"
 
 namespace dosfs {
 
@@ -78,18 +79,6 @@ void sync_directory(const std::string& dir) {
   close(fd);
 }
 
-// Writes all n bytes to fd; 0, or the errno of the failure (-1 for a write of nothing).
-int write_all(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    ssize_t put = write(fd, data, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return put < 0 ? errno : -1;
-    data += put;
-    n -= static_cast<size_t>(put);
-  }
-  return 0;
-}
-
 // The fallback for a folder that takes no new file: the existing, writable target is
 // opened to be rewritten in place at commit. False when it cannot be (then the failure to
 // create the temporary stands). Never through a link: `target` is a real path here.
@@ -115,8 +104,8 @@ DosError commit_in_place(AtomicFile& f) {
   DosError e = f.error;
   if (e == kOk && ftruncate(f.fd, 0) != 0) e = dos_write_error_from_errno(errno);
   if (e == kOk) {
-    int err = write_all(f.fd, f.held.data(), f.held.size());
-    if (err != 0) e = err < 0 ? kDiskWriteError : dos_write_error_from_errno(err);
+    int err = console::write_all(f.fd, f.held.data(), f.held.size());
+    if (err != 0) e = dos_write_error_from_errno(err);
   }
   if (e == kOk && fsync(f.fd) != 0) e = dos_write_error_from_errno(errno);
   int fd = f.fd;
@@ -189,8 +178,8 @@ DosError atomic_write(AtomicFile& f, const char* data, size_t n) {
     f.held.append(data, n);
     return kOk;
   }
-  int err = write_all(f.fd, data, n);
-  if (err != 0) f.error = err < 0 ? kDiskWriteError : dos_write_error_from_errno(err);
+  int err = console::write_all(f.fd, data, n);
+  if (err != 0) f.error = dos_write_error_from_errno(err);
   return f.error;
 }
 

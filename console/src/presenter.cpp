@@ -31,7 +31,7 @@ bool is_blank(uint8_t g) { return g == ' ' || g == 0x00 || g == 0xFF; }
 // cannot be seen; blinking cells in their hidden phase are blanks.
 uint16_t wanted_cell(uint8_t g, uint8_t a, bool hidden_phase) {
   if ((a & kBlinkBit) && hidden_phase) g = ' ';
-  a &= ~kBlinkBit;
+  a = static_cast<uint8_t>(a & ~kBlinkBit);
   if (is_blank(g)) return static_cast<uint16_t>(' ' | (a & 0x70) << 8);
   return static_cast<uint16_t>(g | a << 8);
 }
@@ -209,10 +209,10 @@ void Presenter::scroll_lines(int shift, std::string& out) {
   const int row_cells = view_cols_, kept = (view_rows_ - std::abs(shift)) * row_cells;
   uint16_t* const first = shown_;
   if (shift > 0) {
-    std::memmove(first, first + shift * row_cells, kept * sizeof *first);
+    std::memmove(first, first + shift * row_cells, static_cast<size_t>(kept) * sizeof *first);
     std::fill(first + kept, first + view_rows_ * row_cells, kUnknownCell);
   } else {
-    std::memmove(first - shift * row_cells, first, kept * sizeof *first);
+    std::memmove(first - shift * row_cells, first, static_cast<size_t>(kept) * sizeof *first);
     std::fill(first, first - shift * row_cells, kUnknownCell);
   }
 }
@@ -220,7 +220,7 @@ void Presenter::scroll_lines(int shift, std::string& out) {
 // Sends cell `want` to terminal row `y`, column `col`; `shown_row` is that row's copy.
 void Presenter::put_cell(uint16_t want, int y, int col, const uint16_t* shown_row, int scale,
                          std::string& out) {
-  const uint8_t g = want & 0xFF, a = want >> 8;
+  const uint8_t g = static_cast<uint8_t>(want & 0xFF), a = static_cast<uint8_t>(want >> 8);
   // A short gap of unchanged ASCII cells in the current colours is cheaper to send
   // again than to jump over.
   if (row_ == y && col_ > 0 && scale == 1 && col > col_ && col - col_ <= kMaxRewriteGap) {

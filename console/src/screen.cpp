@@ -48,7 +48,7 @@ void screen_clear_to_eol(Screen& s, int x, int y, TextAttribute attr) {
 
 void screen_scroll_up(Screen& s, TextAttribute attr) {
   const size_t row_bytes = static_cast<size_t>(s.cols) * 2;
-  std::memmove(s.video, s.video + row_bytes, row_bytes * (s.rows - 1));
+  std::memmove(s.video, s.video + row_bytes, row_bytes * static_cast<size_t>(s.rows - 1));
   screen_clear_to_eol(s, 1, s.rows, attr);
 }
 

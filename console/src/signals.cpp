@@ -124,13 +124,15 @@ void signals_install() {
   make_pipe();
   sigset_t handled;
   sigemptyset(&handled);
-  // No SA_RESTART: a wait is interrupted and the signal seen at once.
+  // A wait sees these through the wake-up pipe, whether a call restarts or not. Without
+  // SA_RESTART a slow call they come in fails with EINTR, which the console's writes and
+  // reads retry (write_all, the key reads, the text reader), so nothing is lost.
   struct sigaction recorded = action(on_signal, 0);
   for (int sig : kRecordedSignals) {
     sigaction(sig, &recorded, nullptr);
     sigaddset(&handled, sig);
   }
-  struct sigaction fatal = action(on_fatal, SA_RESETHAND);
+  struct sigaction fatal = action(on_fatal, static_cast<int>(SA_RESETHAND));
   for (int sig : kFatalSignals) {
     sigaction(sig, &fatal, nullptr);
     sigaddset(&handled, sig);
@@ -177,6 +179,12 @@ void signals_note_hangup() {
   g_signal_arrived = 1;
 }
 
+[[noreturn]] void signals_end_by(int sig) {
+  signal(sig, SIG_DFL);
+  raise(sig);
+  _exit(128 + sig);
+}
+
 int signals_wake_fd() { return g_pipe[0]; }
 
 void signals_drain_wake() {
@@ -191,7 +199,8 @@ namespace terminal_signals {
 bool install() {
   if (g_job_installed) return true;
   if (!make_pipe()) return false;
-  // SA_RESTART: a resize in the middle of a write to the terminal does not cut it short.
+  // SA_RESTART: a resize or a stop that comes during a read or write of the terminal
+  // restarts it (a write cut short after some bytes goes on in write_all).
   struct sigaction sa = action(on_signal, SA_RESTART);
   for (int i = 0; i < kJobSignalCount; ++i) sigaction(kJobSignals[i], &sa, &g_job_previous[i]);
   g_job_installed = true;

@@ -30,6 +30,9 @@ int signals_take_terminating();
 bool signals_take_interrupt();
 // The terminal is gone: the program ends as SIGHUP would end it.
 void signals_note_hangup();
+// Ends the process by `sig`'s default action, so its parent sees it killed by that signal
+// (with status 128 + sig should the signal not end it).
+[[noreturn]] void signals_end_by(int sig);
 // The read end of the wake-up pipe (-1 before any install).
 int signals_wake_fd();
 // Empties the wake-up pipe after a poll saw it readable. The bits stay the truth.

@@ -1,7 +1,5 @@
 // Standard output. On the console's screen it goes through the console's own ANSI.SYS
 // interpreter (its own colours, the shared cursor); redirected, the bytes go out unchanged.
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -27,22 +25,17 @@ struct ConsoleHost final : AnsiSysHost {
   }
 };
 
-void write_unchanged(const char* s, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(STDOUT_FILENO, s, n);
-    if (w <= 0) return;  // a closed pipe: output is lost, the program goes on
-    s += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
 }  // namespace
 
 void std_write(const char* s, size_t n) {
   ConsoleState& st = state();
   service(true);
-  if (!st.backend || !st.backend->stdout_is_screen()) {
-    write_unchanged(s, n);
+  if (!st.backend) {  // before the console opens: nothing to go through
+    write_stdout_all(s, n);
+    return;
+  }
+  if (!st.backend->stdout_is_screen()) {
+    st.backend->write_stdout(s, n);
     return;
   }
   // The C runtime's text mode: every LF goes out as CR LF.

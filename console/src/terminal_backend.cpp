@@ -21,6 +21,7 @@
 #include "presenter.h"
 #include "terminal_capability.h"
 #include "vga_palette.h"
+#include "write_all.h"
 
 namespace console {
 namespace {
@@ -89,7 +90,7 @@ class TerminalBackend final : public Backend {
   void flush(int64_t now);
   bool look(int64_t now);
   bool collect(std::vector<TimedKey>& out, int64_t now);
-  void write_all(const char* p, size_t n);
+  void send(const char* p, size_t n);
 
   int tty_fd_ = -1;   // the screen, and the keys when standard input is this terminal
   int key_fd_ = -1;   // tty_fd_ or standard input
@@ -152,8 +153,7 @@ void TerminalBackend::refuse_unless_full_screen() {
   const std::string why = full_screen_refusal(tty_fd_);
   if (why.empty()) return;
   const std::string line = full_screen_needed_message(why);
-  ssize_t r = ::write(STDERR_FILENO, line.data(), line.size());
-  (void)r;
+  write_all(STDERR_FILENO, line.data(), line.size());
   _exit(kNoFullScreenExitCode);
 }
 
@@ -167,16 +167,17 @@ bool TerminalBackend::open() {
   if (keys_from_tty_) {
     // Raw: every key a byte, no signals from the keyboard (Ctrl+C is a key and a break,
     // Ctrl+Z a key, as under DOS), no flow control, 8-bit.
-    raw_.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw_.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw_.c_cflag &= ~(CSIZE | PARENB);
+    raw_.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     raw_.c_cflag |= CS8;
   } else {
     // Keys come from redirected input: the terminal only stops echoing stray typing over
     // the screen; Ctrl+C still raises SIGINT.
-    raw_.c_lflag &= ~(ECHO | ECHONL | ICANON);
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON);
   }
-  raw_.c_oflag &= ~OPOST;
+  raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
 
@@ -201,7 +202,7 @@ int64_t TerminalBackend::now_us() {
 // Raw mode, then the alternate screen with autowrap off.
 void TerminalBackend::enter() {
   tcsetattr(tty_fd_, TCSADRAIN, &raw_);
-  write_all(kEnterBytes, sizeof kEnterBytes - 1);
+  send(kEnterBytes, sizeof kEnterBytes - 1);
   entered_ = 1;
   presenter_.invalidate();
 }
@@ -210,7 +211,7 @@ void TerminalBackend::enter() {
 void TerminalBackend::leave() {
   if (!entered_) return;
   entered_ = 0;
-  write_all(kLeaveBytes, sizeof kLeaveBytes - 1);
+  send(kLeaveBytes, sizeof kLeaveBytes - 1);
   // Stray typing while keys came from elsewhere is not left for the shell.
   tcsetattr(tty_fd_, keys_from_tty_ ? TCSADRAIN : TCSAFLUSH, &saved_);
 }
@@ -225,8 +226,7 @@ void TerminalBackend::restore() {
 void TerminalBackend::emergency_restore() {
   if (!entered_) return;
   entered_ = 0;
-  ssize_t r = write(tty_fd_, kLeaveBytes, sizeof kLeaveBytes - 1);
-  (void)r;
+  write_all(tty_fd_, kLeaveBytes, sizeof kLeaveBytes - 1);
   tcsetattr(tty_fd_, TCSANOW, &saved_);
 }
 
@@ -270,7 +270,7 @@ void TerminalBackend::suspend() {
 void TerminalBackend::reenter() {
   if (entered_) {
     tcsetattr(tty_fd_, TCSADRAIN, &raw_);
-    write_all(kEnterBytes, sizeof kEnterBytes - 1);
+    send(kEnterBytes, sizeof kEnterBytes - 1);
     presenter_.invalidate();
   } else {
     enter();
@@ -285,24 +285,12 @@ void TerminalBackend::flush(int64_t now) {
   if (!entered_ || !have_last_) return;
   out_.clear();
   presenter_.present(last_, now, out_);
-  if (!out_.empty()) write_all(out_.data(), out_.size());
+  if (!out_.empty()) send(out_.data(), out_.size());
 }
 
-void TerminalBackend::write_all(const char* p, size_t n) {
-  while (n > 0 && !output_dead_) {
-    ssize_t w = write(tty_fd_, p, n);
-    if (w > 0) {
-      p += w;
-      n -= static_cast<size_t>(w);
-    } else if (w < 0 && errno == EINTR) {
-      continue;
-    } else if (w < 0 && errno == EAGAIN) {
-      pollfd pf{tty_fd_, POLLOUT, 0};
-      poll(&pf, 1, -1);
-    } else {
-      output_dead_ = true;  // hung up: nothing more can be shown
-    }
-  }
+// Sends bytes to the terminal; once a write fails (hung up) nothing more is sent.
+void TerminalBackend::send(const char* p, size_t n) {
+  if (!output_dead_ && write_all(tty_fd_, p, n) != 0) output_dead_ = true;
 }
 
 // Reads what input is there without waiting; true when it has all been read.
@@ -405,7 +393,7 @@ void TerminalBackend::present(const Screen& screen, bool waiting) {
   flush(now);
 }
 
-void TerminalBackend::beep() { write_all("\a", 1); }
+void TerminalBackend::beep() { send("\a", 1); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "backend.h"
 #include "conio.h"
@@ -56,6 +57,32 @@ TEST(StdOutput, RedirectedBytesGoOutUnchanged) {
   close(fds[0]);
   EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "x\n\x1b[1m5");
   EXPECT_EQ(row_text(console_screen(), 1, 1, 1), " ");  // nothing drawn
+}
+
+// A backend whose standard output is a string: redirected bytes reach it, not fd 1.
+class CapturingBackend final : public Backend {
+ public:
+  explicit CapturingBackend(std::string& out) : out_(out) {}
+  int64_t now_us() override { return 0; }
+  void poll_keys(std::vector<TimedKey>&) override {}
+  void wait_keys(int64_t, std::vector<TimedKey>&) override {}
+  bool input_ended() override { return true; }
+  void present(const Screen&, bool) override {}
+  bool stdout_is_screen() override { return false; }
+  void write_stdout(const char* bytes, size_t n) override { out_.append(bytes, n); }
+  void restore() override {}
+
+ private:
+  std::string& out_;
+};
+
+TEST(StdOutput, RedirectedBytesGoThroughTheBackend) {
+  std::string out;
+  console_open_with(new CapturingBackend(out));
+  std_puts("a\r\n");
+  std_write("b\0c", 3);
+  EXPECT_EQ(out, std::string("a\r\nb\0c", 6));
+  console_open_headless();  // the next test's console; this one's backend goes
 }
 
 }  // namespace
