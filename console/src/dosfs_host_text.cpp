@@ -36,6 +36,26 @@ void append_escape(std::string& out, unsigned char b) {
   out += hex;
 }
 
+// Walks the UTF-8 characters of `host`: a byte that starts no printable character is
+// escaped into `out`, each printable character (its code point and its bytes at
+// host[i, i + len)) goes to `shown`.
+template <typename Shown>
+std::string escape_unprintable(const std::string& host, Shown shown) {
+  std::string out;
+  for (size_t i = 0; i < host.size();) {
+    char32_t cp = 0;
+    size_t len = utf8_at(host, i, cp);
+    if (len == 0 || is_control(cp)) {
+      append_escape(out, static_cast<unsigned char>(host[i]));
+      ++i;
+      continue;
+    }
+    shown(out, cp, i, len);
+    i += len;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string host_text_from_cp437(const std::string& cp437) {
@@ -51,36 +71,16 @@ std::string host_text_from_cp437(const std::string& cp437) {
 }
 
 std::string host_text_shown_cp437(const std::string& host) {
-  std::string out;
-  for (size_t i = 0; i < host.size();) {
-    char32_t cp = 0;
-    size_t len = utf8_at(host, i, cp);
-    if (len == 0 || is_control(cp)) {
-      append_escape(out, static_cast<unsigned char>(host[i]));
-      ++i;
-      continue;
-    }
+  return escape_unprintable(host, [](std::string& out, char32_t cp, size_t, size_t) {
     int glyph = console::cp437_from_unicode(cp);
     out.push_back(glyph > 0 ? static_cast<char>(glyph) : kNoGlyph);
-    i += len;
-  }
-  return out;
+  });
 }
 
 std::string host_text_escaped(const std::string& host) {
-  std::string out;
-  for (size_t i = 0; i < host.size();) {
-    char32_t cp = 0;
-    size_t len = utf8_at(host, i, cp);
-    if (len == 0 || is_control(cp)) {
-      append_escape(out, static_cast<unsigned char>(host[i]));
-      ++i;
-      continue;
-    }
+  return escape_unprintable(host, [&host](std::string& out, char32_t, size_t i, size_t len) {
     out.append(host, i, len);
-    i += len;
-  }
-  return out;
+  });
 }
 
 }  // namespace dosfs
