@@ -201,12 +201,15 @@ struct Params {
   int count = 0;
   bool private_marker = false;
   bool intermediate = false;
+  size_t len = 0;     // of the whole sequence, its final byte included
+  uint8_t final = 0;
 };
 
-// Scans parameter and intermediate bytes from p[start]; sets `end` to the index of the
-// final byte. Returns need_more when the input stops first, done with a dropped length
-// when the bytes cannot be a sequence.
-bool scan_params(const uint8_t* p, size_t n, size_t start, Params& pr, size_t& end, Step& fail) {
+// Scans parameter and intermediate bytes from p[start] up to the final byte. Returns false
+// with `fail` set: need_more when the input stops first, done with a dropped length when
+// the bytes cannot be a sequence or are one no key sends (a private marker or an
+// intermediate byte).
+bool scan_params(const uint8_t* p, size_t n, size_t start, Params& pr, Step& fail) {
   for (size_t i = start;; ++i) {
     if (i >= kMaxSequence) {
       fail = dropped(i);
@@ -228,8 +231,13 @@ bool scan_params(const uint8_t* p, size_t n, size_t start, Params& pr, size_t& e
       pr.private_marker = true;
     } else if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
       // rxvt ends Shift+key with '$', which is otherwise an intermediate byte.
-      end = i;
       if (pr.count > kMaxParams) pr.count = kMaxParams;
+      pr.len = i + 1;
+      pr.final = c;
+      if (pr.private_marker || pr.intermediate) {
+        fail = dropped(pr.len);
+        return false;
+      }
       return true;
     } else if (c >= 0x20 && c <= 0x2F) {
       pr.intermediate = true;
@@ -255,12 +263,10 @@ Step csi_step(const uint8_t* p, size_t n) {
     return dropped(p[3] >= 0x40 && p[3] <= 0x7E ? 4 : 3);
   }
   Params pr;
-  size_t end = 0;
   Step fail;
-  if (!scan_params(p, n, 2, pr, end, fail)) return fail;
-  const size_t len = end + 1;
-  const uint8_t final = p[end];
-  if (pr.private_marker || pr.intermediate) return dropped(len);
+  if (!scan_params(p, n, 2, pr, fail)) return fail;
+  const size_t len = pr.len;
+  const uint8_t final = pr.final;
   if (final == '~' || final == '^' || final == '$' || final == '@') {
     int mods = pr.count >= 2 ? xterm_mods(pr.value[1]) : 0;
     if (final == '^') mods |= kModCtrl;
@@ -281,12 +287,10 @@ Step csi_step(const uint8_t* p, size_t n) {
 // ESC O ... : SS3 keys, optionally with a modifier digit as older xterms and konsole send.
 Step ss3_step(const uint8_t* p, size_t n) {
   Params pr;
-  size_t end = 0;
   Step fail;
-  if (!scan_params(p, n, 2, pr, end, fail)) return fail;
-  const size_t len = end + 1;
-  const uint8_t final = p[end];
-  if (pr.private_marker || pr.intermediate) return dropped(len);
+  if (!scan_params(p, n, 2, pr, fail)) return fail;
+  const size_t len = pr.len;
+  const uint8_t final = pr.final;
   if (final == 'M') return plain(len, 13);
   if (const char* at = std::strchr(kKeypadFinals, final))
     return plain(len, uint8_t(kKeypadChars[at - kKeypadFinals]));
