@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "bench_names.h"
 #include "dosfs.h"
 #include "headless_backend.h"
 #include "presenter.h"
@@ -51,34 +52,20 @@ void operator delete[](void* p, size_t) noexcept { counted_free(p); }
 
 namespace {
 
-constexpr int kValidArt = 2500;     // ART00001.ANS ...
-constexpr int kLongArt = 2500;      // "long name art 00001.ans": listed under aliases
-constexpr int kValidOther = 75000;  // F0000001.TXT ...
-constexpr int kLongOther = 20000;   // "a text file with a long name 00001.txt"
-constexpr int kFiles = kValidArt + kLongArt + kValidOther + kLongOther;
-constexpr int kMatching = kValidArt + kLongArt;
+using bench_names::kMatching;
+constexpr int kFiles = bench_names::kNames;
 
-// The generated directory, made once and removed at exit. The kinds of file are
-// interleaved so the matches are spread over the whole directory.
+// The generated directory, made once and removed at exit.
 struct BenchDirectory {
   std::string path;
   BenchDirectory() {
     char tmpl[] = "/tmp/browser_bench.XXXXXX";
     if (mkdtemp(tmpl) == nullptr) return;
     path = tmpl;
-    char name[64];
-    auto touch = [&] {
+    bench_names::for_each_name([&](const char* name) {
       int fd = open((path + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
       if (fd >= 0) close(fd);
-    };
-    for (int i = 1; i <= kValidOther; ++i) {
-      snprintf(name, sizeof name, "F%07d.TXT", i), touch();
-      if (i % 30 == 0 && i / 30 <= kValidArt) snprintf(name, sizeof name, "ART%05d.ANS", i / 30), touch();
-      if (i % 30 == 15 && i / 30 < kLongArt)
-        snprintf(name, sizeof name, "long name art %05d.ans", i / 30 + 1), touch();
-      if (i % 4 == 0 && i / 4 <= kLongOther)
-        snprintf(name, sizeof name, "a text file with a long name %05d.txt", i / 4), touch();
-    }
+    });
   }
   ~BenchDirectory() {
     if (!path.empty()) std::filesystem::remove_all(path);

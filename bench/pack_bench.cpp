@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_names.h"
 #include "dosfs.h"
 #include "dosfs_alias.h"
 #include "dosfs_pack.h"
@@ -77,32 +78,11 @@ int posix_memalign(void** out, size_t align, size_t n) {
 
 namespace {
 
-constexpr int kValidArt = 2500;     // ART00001.ANS ...
-constexpr int kLongArt = 2500;      // "long name art 00001.ans": listed under aliases
-constexpr int kValidOther = 75000;  // F0000001.TXT ...
-constexpr int kLongOther = 20000;   // "a text file with a long name 00001.txt"
-constexpr int kMembers = kValidArt + kLongArt + kValidOther + kLongOther;
-constexpr int kMatching = kValidArt + kLongArt;
+using bench_names::for_each_name;
+constexpr int kMembers = bench_names::kNames;
 constexpr size_t kMaxListed = 5000;  // the browser's list
 constexpr char kMask[] = "*.ANS";
 constexpr char kPiece[] = "\x1b[1;33mpiece\r\n";
-
-// Calls `add` with every name in order: the kinds interleaved so the matches are spread
-// over the whole set, the last match among the last names.
-template <typename Add>
-void for_each_name(Add add) {
-  char name[64];
-  for (int i = 1; i <= kValidOther; ++i) {
-    snprintf(name, sizeof name, "F%07d.TXT", i), add(name);
-    if (i % 30 == 0 && i / 30 <= kValidArt) snprintf(name, sizeof name, "ART%05d.ANS", i / 30), add(name);
-    if (i % 30 == 15 && i / 30 < kLongArt)
-      snprintf(name, sizeof name, "long name art %05d.ans", i / 30 + 1), add(name);
-    // kLongOther spread evenly over the kValidOther names.
-    const int long_other = static_cast<int>(static_cast<long>(i) * kLongOther / kValidOther);
-    if (long_other > static_cast<int>(static_cast<long>(i - 1) * kLongOther / kValidOther))
-      snprintf(name, sizeof name, "a text file with a long name %05d.txt", long_other), add(name);
-  }
-}
 
 // The folder and the pack of the same names, made once and removed at exit.
 struct BenchFiles {
