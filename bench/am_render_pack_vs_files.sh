@@ -6,11 +6,7 @@
 # Usage: bench/am_render_pack_vs_files.sh [BUILD_DIR] [ART_DIR]
 #   ART_DIR (or AM_CORPUS): a folder of .ans files; by default /work/shared/corpus.
 set -u
-build=${1:-build}
-art=${2:-${AM_CORPUS:-/work/shared/corpus}}
-render="$build/tools/am-render"
-[ -x "$render" ] || { echo "no $render: build first"; exit 0; }
-[ -d "$art" ] || { echo "no art folder $art (give one, or set AM_CORPUS); nothing to measure"; exit 0; }
+. "$(dirname "$0")/am_render_lib.sh"
 command -v python3 > /dev/null || { echo "python3 is not installed: no pack to measure"; exit 0; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -26,8 +22,6 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 PY
 echo "files: ${#files[@]}, $(cat "${files[@]}" | wc -c) bytes; pack: $(wc -c < "$out/corpus.zip") bytes"
 
-now_ns() { date +%s%N; }
-seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 # One run of am-render --out-dir; extra arguments first. Prints its time in ns.
 timed() {
   rm -rf "$out/r"

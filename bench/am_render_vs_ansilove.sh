@@ -8,11 +8,7 @@
 #   ART_DIR (or AM_CORPUS): a folder of .ans files, read where it is; by default the team's
 #   corpus in /work/shared/corpus.
 set -u
-build=${1:-build}
-art=${2:-${AM_CORPUS:-/work/shared/corpus}}
-render="$build/tools/am-render"
-[ -x "$render" ] || { echo "no $render: build first"; exit 0; }
-[ -d "$art" ] || { echo "no art folder $art (give one, or set AM_CORPUS); nothing to measure"; exit 0; }
+. "$(dirname "$0")/am_render_lib.sh"
 mapfile -t files < <(find "$art" -maxdepth 1 -type f -iname '*.ans' | sort)
 [ ${#files[@]} -gt 0 ] || { echo "no .ans files in $art; nothing to measure"; exit 0; }
 out=$(mktemp -d)
@@ -20,8 +16,6 @@ trap 'rm -rf "$out"' EXIT
 bytes=$(cat "${files[@]}" | wc -c)
 echo "files: ${#files[@]}, $bytes bytes, from $art"
 
-now_ns() { date +%s%N; }
-seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 # am-render over the whole set in one call; extra arguments go before the files.
 render_set() { rm -rf "$out/r"; "$render" --out-dir "$out/r" --png --tall "$@" "${files[@]}" 2>/dev/null; }
 ansilove_set() {
