@@ -8,11 +8,7 @@
 set -u
 E2E_NAME=fault-full-disk
 source "$(dirname "$0")/../support/tmux.sh"
-SRC=${AM_SRC:?AM_SRC not set}
-VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
-PROJ=$AM_BIN/am-proj/am-proj
-[ -x "$VIEWER" ] || { echo "FAIL: $VIEWER not built"; exit 1; }
-[ -x "$PROJ" ] || { echo "FAIL: $PROJ not built"; exit 1; }
+need_programs
 DISK=$WORK/disk
 DISK_BYTES=64k
 e2e_cleanup() { mountpoint -q "$DISK" && umount "$DISK"; }

@@ -14,11 +14,7 @@
 set -u
 E2E_NAME=terminal-startup
 source "$(dirname "$0")/../support/tmux.sh"
-SRC=${AM_SRC:?AM_SRC not set}
-VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
-PROJ=$AM_BIN/am-proj/am-proj
-[ -x "$VIEWER" ] || { echo "FAIL: $VIEWER not built"; exit 1; }
-[ -x "$PROJ" ] || { echo "FAIL: $PROJ not built"; exit 1; }
+need_programs
 command -v setsid >/dev/null || { echo "SKIP: setsid is not installed"; exit 0; }
 PROGRAM_GATE=1
 END_STEPS=200  # 0.05 s each: 10 s for a start to end

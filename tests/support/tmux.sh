@@ -26,6 +26,15 @@ wait_file() {
   for _ in $(seq 200); do [ -s "$1" ] && return 0; sleep 0.05; done
   fail "no $1"
 }
+# Sets SRC (the source tree), VIEWER and PROJ (amview and am-proj of the build under test);
+# fails unless both are built.
+need_programs() {
+  SRC=${AM_SRC:?AM_SRC not set}
+  VIEWER=${AM_BIN:?AM_BIN not set}/amview/amview
+  PROJ=$AM_BIN/am-proj/am-proj
+  [ -x "$VIEWER" ] || { echo "FAIL: $VIEWER not built"; exit 1; }
+  [ -x "$PROJ" ] || { echo "FAIL: $PROJ not built"; exit 1; }
+}
 # Writes $1/run.sh, which a session runs: it notes the terminal modes (stty -g) in
 # $1/before, runs the shell line given as the rest of the arguments in $1/start (by a shell
 # whose pid is in $1/pid: a line that execs the program lets a signal reach it alone),
