@@ -34,11 +34,7 @@ start() {
     as='setpriv --reuid=nobody --regid=nogroup --clear-groups'
   fi
   start_program "$WORK" "$own; exec $as '$VIEWER'"
-  wait_for "presents....."
-  tm send-keys -t t Space
-  wait_for "Press any Key"
-  tm send-keys -t t Space
-  wait_for "PIECE.ANS"
+  to_browser "PIECE.ANS"
 }
 # Waits for the end: exit status $1, "Runtime error" text $2 in the terminal, the terminal
 # put back.

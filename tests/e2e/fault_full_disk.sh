@@ -41,11 +41,7 @@ viewer_case() {
   printf '%s' "$OLD_CONFIG" >"$1/CONFIG"
   [ -n "${fill:-}" ] && $fill
   start "$1" "$VIEWER" "$2"
-  wait_for "presents....."
-  tm send-keys -t t Space
-  wait_for "Press any Key"
-  tm send-keys -t t Space
-  wait_for "HELLO.ANS"
+  to_browser "HELLO.ANS"
   tm send-keys -t t c
   wait_for "Current Directory"
   tm send-keys -t t Enter

@@ -50,11 +50,7 @@ mkdir -p "$WORK/tall/art"
 } > "$WORK/tall/art/TALL.ANS"
 printf '%s\r\n*.ANS\r\n1\r\n' "$WORK/tall/art" > "$WORK/tall/CONFIG"
 start 80 25 "cd $WORK/tall && $BIN/amview/amview"
-wait_for "presents....."
-tm send-keys -t t Space
-wait_for "Press any Key"
-tm send-keys -t t Space
-wait_for "TALL.ANS"
+to_browser "TALL.ANS"
 tm send-keys -t t Enter
 for _ in $(seq 100); do row 1 | grep -q "^R O W   2 5 .*- =" && break; sleep 0.1; done
 row 1 | grep -q "^R O W   2 5 .*- =" || fail "row 25 with the marquee not at the top: $(row 1)"

@@ -53,11 +53,7 @@ SCRIPT
   fresh_server
   tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
   [ "${2:-}" = ends ] && return
-  wait_for "presents....."
-  tm send-keys -t t Space
-  wait_for "Press any Key"
-  tm send-keys -t t Space
-  wait_for "Page  1 of  1"
+  to_browser "Page  1 of  1"
 }
 # Waits for the end: exit status $1, text $2 in the terminal, the terminal put back.
 check_end() {

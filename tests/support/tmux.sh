@@ -71,6 +71,15 @@ start_program() {
   fresh_server
   program_session t "$d"
 }
+# Takes amview in session t past its opening screens (the presents screen, then the title
+# at its key wait), a Space each, and waits until the browser shows $1.
+to_browser() {
+  wait_for "presents....."
+  tm send-keys -t t Space
+  wait_for "Press any Key"
+  tm send-keys -t t Space
+  wait_for "$1"
+}
 # Why the terminal of session $1, whose program_script files are in $2, was not put back:
 # the modes, the alternate screen, the cursor, autowrap. Prints nothing when it was.
 terminal_left_broken() {
