@@ -40,28 +40,14 @@ printf '\033[1;35mFOLDER PIECE\r\n' >"$WORK/folder/F.ANS"
 # Starts the viewer in $WORK with CONFIG naming $1 and waits for the browser, or for the
 # end when $2 is "ends".
 start() {
-  rm -f "$WORK/before" "$WORK/after" "$WORK/rc"
   printf '%s\r\n*.ANS\r\n0\r\n' "$1" >"$WORK/CONFIG"
-  cat >"$WORK/run.sh" <<SCRIPT
-ulimit -c 0
-stty -g > "$WORK/before"
-cd "$WORK" && "$VIEWER"
-echo \$? > "$WORK/rc"
-stty -g > "$WORK/after"
-sleep 600
-SCRIPT
-  fresh_server
-  tm new-session -d -s t -x 80 -y 25 "env TERM=xterm-256color COLORTERM=truecolor sh $WORK/run.sh"
+  start_program "$WORK/run" "cd '$WORK' && exec '$VIEWER'"
   [ "${2:-}" = ends ] && return
   to_browser "Page  1 of  1"
 }
 # Waits for the end: exit status $1, text $2 in the terminal, the terminal put back.
 check_end() {
-  for _ in $(seq 200); do [ -s "$WORK/after" ] && break; sleep 0.05; done
-  [ -s "$WORK/after" ] || fail "amview did not end"
-  [ "$(cat "$WORK/rc")" = "$1" ] || fail "exit status $(cat "$WORK/rc"), want $1"
-  cmp -s "$WORK/before" "$WORK/after" || fail "the terminal modes were not put back"
-  [ "$(tm display -p -t t '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "alternate screen or cursor left on"
+  check_restored t "$WORK/run" "$1"
   pane | grep -qF -- "$2" || fail "no '$2' in the terminal"
   echo "ok: $case_name"
 }
