@@ -70,6 +70,12 @@ class Canvas:
         return bytes(out)
 
 
+def stars(c, rng, count, rows, glyphs, colours):
+    """Puts `count` stars at random in the top `rows` rows, each a random glyph and colour."""
+    for _ in range(count):
+        c.put(rng.randrange(COLS), rng.randrange(rows), rng.choice(glyphs), rng.choice(colours))
+
+
 def sunset():
     c = Canvas(SCREEN_ROWS)
     sky = [(BLUE, BLACK), (BLUE, BLUE), (MAGENTA, BLUE), (MAGENTA, MAGENTA), (RED, MAGENTA),
@@ -101,9 +107,7 @@ def sunset():
 def city():
     rng = random.Random(7)
     c = Canvas(SCREEN_ROWS)
-    for _ in range(70):
-        c.put(rng.randrange(COLS), rng.randrange(12), rng.choice([DOT, SMALL_DOT, ord("+")]),
-              rng.choice([DARK_GREY, GREY, WHITE]))
+    stars(c, rng, 70, 12, [DOT, SMALL_DOT, ord("+")], [DARK_GREY, GREY, WHITE])
     for y in range(1, 6):
         for x in range(62, 74):
             d = math.hypot((x - 68) / 2.0, y - 3)
@@ -379,9 +383,7 @@ def maze():
 def space():
     rng = random.Random(9)
     c = Canvas(SCREEN_ROWS)
-    for _ in range(120):
-        c.put(rng.randrange(COLS), rng.randrange(SCREEN_ROWS), rng.choice([DOT, SMALL_DOT]),
-              rng.choice([DARK_GREY, GREY, WHITE, LIGHT_BLUE]))
+    stars(c, rng, 120, SCREEN_ROWS, [DOT, SMALL_DOT], [DARK_GREY, GREY, WHITE, LIGHT_BLUE])
     cx, cy, r = 46, 11, 7.0
     for y in range(SCREEN_ROWS):
         for x in range(COLS):
