@@ -6,23 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "write_all.h"
+
 namespace am_render {
 namespace {
 
 constexpr size_t kMaxPath = 4096;
 constexpr size_t kCopyChunk = 64 * 1024;
 char copy_path[kMaxPath + 1];  // a plain array, for the signal handler
-
-bool write_all(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t put = write(fd, p, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    p += put;
-    n -= static_cast<size_t>(put);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -43,8 +34,8 @@ bool copy_stdin(std::string& path, std::string& error) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = std::string("cannot read standard input: ") + std::strerror(errno);
     if (n <= 0) break;
-    if (!write_all(fd, buf, static_cast<size_t>(n))) {
-      error = std::string("cannot make a copy of standard input: ") + std::strerror(errno);
+    if (int failed = console::write_all(fd, buf, static_cast<size_t>(n))) {
+      error = std::string("cannot make a copy of standard input: ") + std::strerror(failed);
       break;
     }
   }

@@ -16,6 +16,7 @@
 
 #include "am-render-stdin.h"
 #include "safe-output.h"
+#include "write_all.h"
 
 namespace am_render {
 namespace {
@@ -42,23 +43,13 @@ int report_fd = -1;
 uint32_t current_job = 0;
 const std::vector<Job>* worker_jobs = nullptr;
 
-void write_all(int fd, const void* data, size_t n) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    ssize_t put = write(fd, p, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // the parent is gone: nobody to tell
-    p += put;
-    n -= static_cast<size_t>(put);
-  }
-}
-
 void report(RecordKind kind, uint32_t job, const std::string& text) {
   std::string record(sizeof(RecordHead), '\0');
   RecordHead head{kind, job, static_cast<uint32_t>(text.size())};
   std::memcpy(&record[0], &head, sizeof head);
   record += text;
-  write_all(report_fd, record.data(), record.size());
+  // A failure means the parent is gone: nobody to tell.
+  console::write_all(report_fd, record.data(), record.size());
 }
 
 // The renderer met a read error: report it, and end this worker before the renderer ends
