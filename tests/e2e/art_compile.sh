@@ -2,7 +2,7 @@
 # The art compiler fails the build, with a message that names the fault, on a source it
 # cannot turn into the stored screens, and writes nothing then.
 set -u
-tool="$AM_BIN/amview/art/art_compile"
+tool="$AM_BIN/tools/art-compile/art-compile"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0

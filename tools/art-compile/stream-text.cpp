@@ -12,7 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "art_compile.h"
+#include "art-compile.h"
 #include "cp437.h"
 #include "utf8.h"
 

@@ -25,7 +25,7 @@ bool draw_ans(const std::string& path, uint8_t image[console::kImageBytes], std:
 // every character byte is 32 or more and every attribute byte below 16.
 bool check_help_cells(const uint8_t image[console::kImageBytes], std::string& error);
 
-// Turns the text form of a ScreenStream (see config_screen.stream) into its bytes.
+// Turns the text form of a ScreenStream (see amview/art/config_screen.stream) into its bytes.
 bool parse_stream_text(const std::string& path, Bytes& out, std::string& error);
 
 }  // namespace art_compile
