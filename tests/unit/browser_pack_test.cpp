@@ -14,6 +14,7 @@
 #include "headless_backend.h"
 #include "renderer_observer.h"
 #include "screen_text.h"
+#include "temp_dir.h"
 #include "video_memory.h"
 #include "viewer.h"
 #include "zip_maker.h"
@@ -33,8 +34,8 @@ struct Member {
 class BrowserPack : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/am-browser-pack-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = dir_.path();
+    ASSERT_FALSE(root_.empty());
     char* old = getcwd(nullptr, 0);
     old_ = old;
     std::free(old);
@@ -43,20 +44,12 @@ class BrowserPack : public testing::Test {
   void TearDown() override {
     amview::search_pack.clear();
     (void)chdir(old_.c_str());
-    std::system(("rm -rf '" + root_ + "'").c_str());
   }
 
   static void make_pack(const std::string& name, const std::vector<Member>& members) {
     zip_maker::ZipMaker zip(name);
     for (const Member& m : members) ASSERT_TRUE(zip.add(m.name, m.data, m.kind)) << m.name;
     ASSERT_TRUE(zip.close());
-  }
-  static std::string read_file(const std::string& path) {
-    std::string out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    for (int c; f != nullptr && (c = std::fgetc(f)) != EOF;) out += static_cast<char>(c);
-    if (f != nullptr) std::fclose(f);
-    return out;
   }
   static void write_file(const std::string& path, const std::string& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -89,6 +82,7 @@ class BrowserPack : public testing::Test {
     return drawn;
   }
 
+  testing_support::TempDir dir_{"am-browser-pack"};  // removed after TearDown
   std::string root_, old_;
   std::vector<uint8_t> list_;
 };
@@ -150,7 +144,7 @@ TEST_F(BrowserPack, AMemberDamagedPartWayDrawsWhatCameBeforeThen100) {
   std::string art;
   for (int line = 0; line < 12000; ++line) art += "LINE" + std::to_string(line) + "\r\n";
   make_pack("whole.zip", {{"BAD.ANS", art, Kind::stored}, {"NEXT.ANS", "next"}});
-  const std::string bytes = read_file("whole.zip");
+  const std::string bytes = dir_.read("whole.zip");
   const size_t line300 = bytes.find("LINE300\r\n"), line399 = bytes.find("LINE11999");
   ASSERT_NE(line399, std::string::npos);
   std::string flipped = bytes;
