@@ -10,7 +10,6 @@
 namespace am_render {
 namespace {
 
-constexpr int kMaxWorkers = 256;
 constexpr char kUsage[] =
     "usage: am-render [--dump | --text | --png OUT.png] [--tall] [--colors=DEPTH] FILE\n"
     "       am-render --stdout [--dump | --text] FILE\n"

@@ -9,6 +9,7 @@
 namespace am_render {
 
 constexpr int kAllDone = 0, kSomeFailed = 1, kNothingDone = 2;  // the exit statuses
+constexpr int kMaxWorkers = 256;  // the most -j takes, and the most workers that ever run
 
 enum class Output { text, dump, png };
 
