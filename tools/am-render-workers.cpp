@@ -21,7 +21,6 @@
 namespace am_render {
 namespace {
 
-constexpr int kMaxWorkers = 256;
 constexpr int kWorkerGaveUp = 3;            // a worker's exit status after a read error
 constexpr int kProgressEveryMs = 100;       // the line is redrawn at most this often
 constexpr int kProgressTickMs = 500;        // and at least this often, for the time
@@ -160,7 +159,7 @@ class Pool {
     }
     while (live() > 0) {
       step();
-      draw_progress(false);
+      draw_progress();
     }
     if (progress_) std::fputs("\r\x1b[K", stderr);
     if (broken_pipe_) {  // the reader of standard output has gone: end as any tool would
@@ -269,10 +268,10 @@ class Pool {
     last_drawn_ = {};
   }
 
-  void draw_progress(bool force) {
+  void draw_progress() {
     if (!progress_) return;
     auto now = std::chrono::steady_clock::now();
-    if (!force && now - last_drawn_ < std::chrono::milliseconds(kProgressEveryMs)) return;
+    if (now - last_drawn_ < std::chrono::milliseconds(kProgressEveryMs)) return;
     last_drawn_ = now;
     double seconds = std::chrono::duration<double>(now - start_).count();
     char head[64];
