@@ -37,13 +37,9 @@ class DecodedKeys {
     if (next_ >= keys_.size()) keys_.clear(), next_ = 0;
     keys_.push_back(key);
   }
-  // Takes the next key; false when none is waiting (the storage is then reused).
+  // Takes the next key; false when none is waiting.
   bool take(KeyEvent& key) {
-    if (next_ >= keys_.size()) {
-      keys_.clear();
-      next_ = 0;
-      return false;
-    }
+    if (next_ >= keys_.size()) return false;
     key = keys_[next_++];
     return true;
   }
