@@ -13,14 +13,25 @@ namespace dosfs {
 
 TextReader::~TextReader() { text_close(*this); }
 
-namespace {
-
-bool refill_from_source(TextReader& r) {
+bool text_refill(TextReader& r) {
+  if (r.at_eof || r.error != kOk) return false;
   size_t got = 0;
-  DosError e = r.source(r.buffer.data(), r.buffer.size(), got);
-  if (e != kOk) {
-    r.error = e;
-    return false;
+  if (r.source) {
+    DosError e = r.source(r.buffer.data(), r.buffer.size(), got);
+    if (e != kOk) {
+      r.error = e;
+      return false;
+    }
+  } else {
+    if (r.fd < 0) return false;
+    ssize_t n;
+    while ((n = read(r.fd, r.buffer.data(), r.buffer.size())) < 0 && errno == EINTR) {
+    }
+    if (n < 0) {
+      r.error = dos_read_error_from_errno(errno);
+      return false;
+    }
+    got = static_cast<size_t>(n);
   }
   if (got == 0) {
     r.at_eof = true;
@@ -29,29 +40,6 @@ bool refill_from_source(TextReader& r) {
   r.pos = 0;
   r.len = got;
   return true;
-}
-
-}  // namespace
-
-bool text_refill(TextReader& r) {
-  if (r.at_eof || r.error != kOk) return false;
-  if (r.source) return refill_from_source(r);
-  if (r.fd < 0) return false;
-  for (;;) {
-    ssize_t got = read(r.fd, r.buffer.data(), r.buffer.size());
-    if (got > 0) {
-      r.pos = 0;
-      r.len = static_cast<size_t>(got);
-      return true;
-    }
-    if (got == 0) {
-      r.at_eof = true;
-      return false;
-    }
-    if (errno == EINTR) continue;
-    r.error = dos_read_error_from_errno(errno);
-    return false;
-  }
 }
 
 namespace {

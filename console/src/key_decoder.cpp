@@ -67,7 +67,6 @@ constexpr char kKeypadFinals[] = "jklmnopqrstuvwxyX";
 constexpr char kKeypadChars[] = "*+,-./0123456789=";
 
 constexpr uint8_t kScanShiftTab = 15;
-constexpr uint8_t kScanCtrlAt = 3;  // Ctrl+@ (NUL) is an extended key on the PC
 constexpr uint8_t kScanAltBackspace = 14, kScanAltEnter = 28,
                   kScanAltTab = 165;
 

@@ -19,6 +19,7 @@
 namespace console {
 
 constexpr int64_t kDefaultEscapeTimeoutUs = 25000;
+constexpr uint8_t kScanCtrlAt = 3;  // Ctrl+@ (NUL) is an extended key on the PC
 constexpr int64_t kMaxEscapeTimeoutUs = 10000000;
 
 // The Escape timeout for an ESCDELAY value in milliseconds, as curses reads it; the default
@@ -36,13 +37,9 @@ class DecodedKeys {
     if (next_ >= keys_.size()) keys_.clear(), next_ = 0;
     keys_.push_back(key);
   }
-  // Takes the next key; false when none is waiting (the storage is then reused).
+  // Takes the next key; false when none is waiting.
   bool take(KeyEvent& key) {
-    if (next_ >= keys_.size()) {
-      keys_.clear();
-      next_ = 0;
-      return false;
-    }
+    if (next_ >= keys_.size()) return false;
     key = keys_[next_++];
     return true;
   }

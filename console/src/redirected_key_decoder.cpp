@@ -4,11 +4,6 @@
 #include "utf8.h"
 
 namespace console {
-namespace {
-
-constexpr uint8_t kScanCtrlAt = 3;  // NUL is Ctrl+@, an extended key on the PC
-
-}  // namespace
 
 // Queues byte `b` as a key, with the line-end rules.
 void RedirectedKeyDecoder::push_byte(uint8_t b) {

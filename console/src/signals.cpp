@@ -161,15 +161,24 @@ void signals_install() {
 
 void signals_set_emergency_restore(void (*restore)()) { g_emergency_restore.store(restore); }
 
+namespace {
+
+// After a take: the flag stays up while a break or a terminating signal is still recorded.
+void refresh_arrived() {
+  g_signal_arrived = (g_bits.load() & kInterruptBit) != 0 || g_terminating.load() != 0;
+}
+
+}  // namespace
+
 int signals_take_terminating() {
   int sig = g_terminating.exchange(0);
-  g_signal_arrived = (g_bits.load() & kInterruptBit) != 0 || g_terminating.load() != 0;
+  refresh_arrived();
   return sig;
 }
 
 bool signals_take_interrupt() {
   bool hit = (g_bits.fetch_and(~kInterruptBit) & kInterruptBit) != 0;
-  g_signal_arrived = (g_bits.load() & kInterruptBit) != 0 || g_terminating.load() != 0;
+  refresh_arrived();
   return hit;
 }
 

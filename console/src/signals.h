@@ -1,6 +1,7 @@
 // Signals, one mechanism for all of them: a handler only records the signal in a bit and
-// writes a byte to a pipe, so a wait that polls wake_fd() returns the moment one comes and
-// the console's main flow acts on it there (or at its next operation when it is busy).
+// writes a byte to a pipe, so a wait that polls signals_wake_fd() returns the moment one
+// comes and the console's main flow acts on it there (or at its next operation when it is
+// busy).
 // The signals that end a process and that the console does not act on itself restore the
 // terminal with async-signal-safe calls in the handler and are raised again.
 #pragma once
@@ -45,8 +46,6 @@ constexpr int kResized = 1, kStopRequested = 2, kContinued = 4;
 bool install();
 // Puts the previous handlers back.
 void uninstall();
-// The read end of the wake-up pipe.
-inline int wake_fd() { return signals_wake_fd(); }
 // The signals recorded since the last call (0 at once when none: no system call).
 int take();
 // Stops the process as SIGTSTP would by default; returns once it is continued.

@@ -368,7 +368,7 @@ void TerminalBackend::wait_keys(int64_t deadline_us, std::vector<TimedKey>& out)
     if (g_signal_arrived) return;  // the console ends the program or breaks: no sleep
     pollfd fds[2];
     nfds_t nfds = 0;
-    fds[nfds++] = {terminal_signals::wake_fd(), POLLIN, 0};
+    fds[nfds++] = {signals_wake_fd(), POLLIN, 0};
     if (!input_ended_) fds[nfds++] = {key_fd_, POLLIN, 0};
     if (poll(fds, nfds, timeout_ms) > 0 && (fds[0].revents & POLLIN)) signals_drain_wake();
     if (blink != INT64_MAX && now_us() >= blink) flush(now_us());
