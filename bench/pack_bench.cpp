@@ -84,9 +84,12 @@ constexpr size_t kMaxListed = 5000;  // the browser's list
 constexpr char kMask[] = "*.ANS";
 constexpr char kPiece[] = "\x1b[1;33mpiece\r\n";
 
-// The folder and the pack of the same names, made once and removed at exit.
+// The folder and the packs of the same names, made once and removed at exit. `pack` is
+// written by libarchive, which puts every member's sizes after its data, so passing a
+// member over means decompressing it; `sized_pack` is written by python3's zipfile, as
+// common zip tools write, with the sizes in each local header (empty without python3).
 struct BenchFiles {
-  std::string root, folder, pack;
+  std::string root, folder, pack, sized_pack;
   bool ok = false;
   BenchFiles() {
     char tmpl[] = "/tmp/pack_bench.XXXXXX";
@@ -108,6 +111,22 @@ struct BenchFiles {
       }
     });
     ok = zip.close() && count == kMembers;
+    if (ok) sized_pack = write_sized_pack();
+  }
+
+  // The same names, in the same order, deflated by python3's zipfile; empty on failure.
+  std::string write_sized_pack() const {
+    const std::string names = root + "/names.txt", path = root + "/sized.zip";
+    FILE* f = fopen(names.c_str(), "w");
+    if (f == nullptr) return "";
+    for_each_name([&](const char* name) { fprintf(f, "art/%s\n", name); });
+    if (fclose(f) != 0) return "";
+    const std::string cmd =
+        "python3 -c 'import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[2], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
+        "  for n in open(sys.argv[1]).read().splitlines(): z.writestr(n, sys.argv[3])' " +
+        names + " " + path + " '" + std::string(kPiece) + "' 2>/dev/null";
+    return std::system(cmd.c_str()) == 0 ? path : "";
   }
   ~BenchFiles() {
     if (!root.empty()) std::filesystem::remove_all(root);
@@ -160,25 +179,32 @@ BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
 // to reserve the valid names an alias must avoid. Arg 2: one pass with TZ set: libarchive
 // turns each member's DOS time into a time_t by mktime, and glibc's mktime stats
 // /etc/localtime on every call unless TZ is set, which is most of a listing's time.
+// Arg 3: one pass with TZ set over the pack with sizes in its local headers.
 void BM_ListPack(benchmark::State& state) {
   if (!bench_files().ok) return state.SkipWithError("no bench files");
   const bool reserve_pass = state.range(0) == 1;
-  const bool tz_set = state.range(0) == 2 && getenv("TZ") == nullptr;
+  const bool sized = state.range(0) == 3;
+  if (sized && bench_files().sized_pack.empty()) return state.SkipWithError("no python3");
+  const std::string& pack = sized ? bench_files().sized_pack : bench_files().pack;
+  const bool tz_set = state.range(0) >= 2 && getenv("TZ") == nullptr;
   if (tz_set) setenv("TZ", ":/etc/localtime", 1);
-  state.SetLabel(reserve_pass ? "with a reserving pass" : tz_set ? "one pass, TZ set" : "one pass");
+  state.SetLabel(reserve_pass ? "with a reserving pass"
+                 : sized      ? "sized pack, one pass, TZ set"
+                 : tz_set     ? "one pass, TZ set"
+                              : "one pass");
   size_t listed = 0, most_held = 0;
   for (auto _ : state) {
     const size_t before = heap_in_use;
     heap_peak = heap_in_use;
     dosfs::AliasTable aliases;
     if (reserve_pass) {
-      dosfs::pack_list(bench_files().pack, dosfs::kNoMatchLimit, [&](const dosfs::PackMember& m) {
+      dosfs::pack_list(pack, dosfs::kNoMatchLimit, [&](const dosfs::PackMember& m) {
         if (m.base_name.size() <= dosfs::kMaxName83 && dosfs::is_valid_83(m.base_name))
           dosfs::alias_table_reserve(aliases, m.base_name);
         return false;
       });
     }
-    dosfs::pack_list(bench_files().pack, kMaxListed, [&](const dosfs::PackMember& m) {
+    dosfs::pack_list(pack, kMaxListed, [&](const dosfs::PackMember& m) {
       return member_matches(aliases, m.base_name);
     }, &listed);
     most_held = std::max(most_held, heap_peak - before);
@@ -186,21 +212,24 @@ void BM_ListPack(benchmark::State& state) {
   if (tz_set) unsetenv("TZ");
   report(state, listed, most_held);
 }
-BENCHMARK(BM_ListPack)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPack)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The browser's scan_files on the same names, as the viewer lists them: Arg 0 the folder,
 // Arg 1 the pack (one naming pass, stopped at the 5,000th match), Arg 2 the pack with TZ
-// set as amview's main sets it when it is unset.
+// set as amview's main sets it when it is unset, Arg 3 the pack with sizes in its local
+// headers, TZ set.
 void BM_BrowserScan(benchmark::State& state) {
   if (!bench_files().ok) return state.SkipWithError("no bench files");
   const bool pack = state.range(0) >= 1;
-  const bool tz_set = state.range(0) == 2 && getenv("TZ") == nullptr;
+  const bool sized = state.range(0) == 3;
+  if (sized && bench_files().sized_pack.empty()) return state.SkipWithError("no python3");
+  const bool tz_set = state.range(0) >= 2 && getenv("TZ") == nullptr;
   if (tz_set) setenv("TZ", ":/etc/localtime", 1);
-  state.SetLabel(!pack ? "folder" : tz_set ? "pack, TZ set" : "pack");
+  state.SetLabel(!pack ? "folder" : sized ? "sized pack, TZ set" : tz_set ? "pack, TZ set" : "pack");
   std::string saved;
   dosfs::get_current_directory(saved);
   dosfs::change_directory(bench_files().root);
-  amview::search_pack = pack ? "art.zip" : "";
+  amview::search_pack = !pack ? "" : sized ? "sized.zip" : "art.zip";
   if (!pack) dosfs::change_directory("art");
   console::console_open_headless();
   std::vector<uint8_t> list(amview::kFileListBytes);
@@ -218,7 +247,7 @@ void BM_BrowserScan(benchmark::State& state) {
   if (tz_set) unsetenv("TZ");
   report(state, static_cast<size_t>(count), most_held);
 }
-BENCHMARK(BM_BrowserScan)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowserScan)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // Reading one member that expands to 64 MiB of spaces through a 64 KiB buffer: the heap
 // held stays that of the reader, whatever the member expands to.

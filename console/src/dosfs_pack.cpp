@@ -92,9 +92,13 @@ const char* entry_path(struct archive_entry* entry) {
   return path == nullptr ? "" : path;
 }
 
-std::string base_name_of(const std::string& path) {
-  size_t at = path.find_last_of("/\\");
-  return at == std::string::npos ? path : path.substr(at + 1);
+// Sets `base` to what follows the last separator of `path`, into its own buffer: a
+// listing passes every member, and a new string (and find_last_of's memchr per byte) for
+// each showed in its profile.
+void set_base_name(const std::string& path, std::string& base) {
+  size_t at = path.size();
+  while (at > 0 && path[at - 1] != '/' && path[at - 1] != '\\') --at;
+  base.assign(path, at, std::string::npos);
 }
 
 bool is_regular(struct archive_entry* entry) {
@@ -117,7 +121,7 @@ DosError pack_list(const std::string& pack, size_t max_matches, const PackVisito
     if (e != kOk || entry == nullptr) break;
     if (!is_regular(entry)) continue;
     m.path = entry_path(entry);
-    m.base_name = base_name_of(m.path);
+    set_base_name(m.path, m.base_name);
     if (m.base_name.empty()) continue;
     m.index = p.next_index - 1;
     m.size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;

@@ -28,14 +28,16 @@ bool name_member(AliasTable& names, const std::string& base, char out[kMaxName83
   if (base.size() <= kMaxName83 && is_valid_83(base)) {
     char upper[kMaxName83];
     for (size_t i = 0; i < base.size(); ++i) upper[i] = ascii_upper(base[i]);
-    if (name_table_find(names.taken, upper, base.size()) == nullptr) {
-      name_table_insert(names.taken, upper, base.size());
+    // One probe: an insert adds a new name with 0, and every name given out is marked 1.
+    uint32_t& given = name_table_insert(names.taken, upper, base.size());
+    if (given == 0) {
+      given = 1;
       std::memcpy(out, base.c_str(), base.size() + 1);
       return true;
     }
   }
   if (!alias_table_assign(names, base, out)) return false;
-  name_table_insert(names.taken, out, std::strlen(out));
+  name_table_insert(names.taken, out, std::strlen(out)) = 1;
   return true;
 }
 
