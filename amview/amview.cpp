@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   // A pack's listing converts each member's DOS time with mktime, and glibc re-reads
   // /etc/localtime on every call unless TZ is set: the same zone named once lists a
   // 100,000-member pack in 171 ms instead of 434. The viewer shows no times.
-  if (std::getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 0);
+  setenv("TZ", ":/etc/localtime", 0);  // 0: a TZ of the user's own is kept
   console::console_open();
   console::set_break_handler(remove_hooks_on_break, kBreakExitCode);
   amview::viewer_main();

@@ -20,8 +20,6 @@ namespace dosfs {
 
 namespace {
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The name a member is listed under, given the names taken before it; false when every
 // alias of its stem is used (the member is not listed, as in a folder).
 bool name_member(AliasTable& names, const std::string& base, char out[kMaxName83 + 1]) {
