@@ -138,7 +138,7 @@ std::string kind_words(const dosfs::NameInfo& info) {
 // A directory, FIFO or device under the name CONFIG ends the start with what is in the way
 // and where, as opening it would (5), before the set-up runs: the set-up could not put a
 // file there, and a FIFO or a device is never opened, so nothing waits on it or reads it.
-void refuse_config_in_the_way(const dosfs::NameInfo& info) {
+[[noreturn]] void refuse_config_in_the_way(const dosfs::NameInfo& info) {
   end_with_report(dosfs::kAccessDenied, place("open file", kConfigName),
                   "CONFIG is " + kind_words(info) + ", not a settings file: move " +
                       quoted_config_path() + kInTheWayAdviceEnd);
@@ -154,12 +154,12 @@ void load_settings() {
   viewer_config.directory = start_directory;
   viewer_config.mask = kDefaultMask;
   dosfs::NameInfo config = dosfs::name_info(kConfigName);
-  if (config.kind != dosfs::NameKind::missing && config.kind != dosfs::NameKind::file)
-    refuse_config_in_the_way(config);
   if (config.kind == dosfs::NameKind::missing) {
     console::clrscr();
     console::cputs(kNoConfigLine);
     edit_config(ConfigEditMode::create);
+  } else if (config.kind != dosfs::NameKind::file) {
+    refuse_config_in_the_way(config);
   }
   dosfs::TextReader file;
   e = dosfs::text_open(file, kConfigName);
