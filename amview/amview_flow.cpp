@@ -29,20 +29,36 @@ constexpr char kBanner[] = "Thanks for using an AM program by ZUK!";
 constexpr char kLockedOutAdvice[] =
     "The directory in CONFIG cannot be entered: edit line 1 of ";
 constexpr char kLockedOutAdviceEnd[] = ", or delete that file to run the set-up again.\r\n";
+// After the report when something that is not a file stands where CONFIG goes: the set-up
+// could never write one there, so every start would ask for the settings again.
+constexpr char kInTheWayAdviceEnd[] = " out of the way to run the set-up again.\r\n";
+// The one line for a CONFIG saved as UTF-16, which would read as no settings at all.
+constexpr char kUtf16Message[] =
+    "CONFIG is saved as UTF-16 (\"Unicode\"), which the viewer cannot read: save ";
+constexpr char kUtf16MessageEnd[] =
+    " as plain text (ANSI or UTF-8), or delete it to run the set-up again.\r\n";
+constexpr int kUtf16ExitCode = dosfs::kInvalidData;
 
+dosfs::HeldDirectory held_start;  // the start directory itself, entered again through it
 uint8_t* file_list = nullptr;  // the one FileList block, from start-up to exit_viewer
 int16_t file_count = 0;
 int16_t selection = 1;
+
+// `text` on standard output after the terminal is restored, the saver's hooks off first;
+// exit code n.
+[[noreturn]] void end_with_text(int n, const std::string& text) {
+  if (saver_hooks_installed()) remove_saver_hooks();
+  console::console_end(n, text);
+}
 
 // "Runtime error NNN at PLACE." and, when given, a line of advice, after the terminal is
 // restored; exit code n. Every byte of the place that is not printable UTF-8 is shown as
 // \xNN, so nothing from a name or a setting ever acts on the terminal.
 [[noreturn]] void end_with_report(int n, const std::string& where, const std::string& advice) {
-  if (saver_hooks_installed()) remove_saver_hooks();
   char number[16];
   std::snprintf(number, sizeof number, "%03d", n);
-  console::console_end(n, std::string("Runtime error ") + number + " at " +
-                              dosfs::host_text_escaped(where) + ".\r\n" + advice);
+  end_with_text(n, std::string("Runtime error ") + number + " at " +
+                       dosfs::host_text_escaped(where) + ".\r\n" + advice);
 }
 
 // The name CONFIG has in the current directory: the file the reader finds (one found as
@@ -63,9 +79,13 @@ std::string config_path() {
   return dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + config_host_name();
 }
 
+// The quoted whole path of CONFIG, escaped for a line of advice.
+std::string quoted_config_path() { return dosfs::host_text_escaped("\"" + config_path() + "\""); }
+
 // The directory setting made current: a folder itself, or the folder of a pack, which is
 // then search_pack. A missing pack is not a pack, so it fails as a missing folder (3).
-dosfs::DosError enter_directory(const std::string& dir) {
+dosfs::DosError enter_directory(const std::string& setting) {
+  const std::string dir = home_expanded(setting);
   if (!dosfs::is_pack_path(dir)) {
     search_pack.clear();
     return dosfs::change_directory(dir);
@@ -102,18 +122,44 @@ void show_start_lines() {
   console::clrscr();
 }
 
-// The settings: the start directory, the defaults, CONFIG (first made by the editor when
-// there is none) and the configured directory made current.
+// What stands where CONFIG goes, in words: "a directory", "a link to a device", ...
+std::string kind_words(const dosfs::NameInfo& info) {
+  const char* what = "something that is not a file";
+  switch (info.kind) {
+    case dosfs::NameKind::directory: what = "a directory"; break;
+    case dosfs::NameKind::fifo: what = "a named pipe (FIFO)"; break;
+    case dosfs::NameKind::device: what = "a device"; break;
+    case dosfs::NameKind::socket: what = "a socket"; break;
+    default: break;
+  }
+  return std::string(info.link ? "a link to " : "") + what;
+}
+
+// A directory, FIFO or device under the name CONFIG ends the start with what is in the way
+// and where, as opening it would (5), before the set-up runs: the set-up could not put a
+// file there, and a FIFO or a device is never opened, so nothing waits on it or reads it.
+[[noreturn]] void refuse_config_in_the_way(const dosfs::NameInfo& info) {
+  end_with_report(dosfs::kAccessDenied, place("open file", kConfigName),
+                  "CONFIG is " + kind_words(info) + ", not a settings file: move " +
+                      quoted_config_path() + kInTheWayAdviceEnd);
+}
+
+// The settings: the start directory (held, to come back to), the defaults, CONFIG (first
+// made by the editor when there is none) and the configured directory made current.
 void load_settings() {
-  dosfs::DosError e = dosfs::get_current_directory(start_directory);
+  dosfs::DosError e = dosfs::hold_current_directory(held_start);
   if (e != dosfs::kOk) error_end(e, "get the current directory");
+  start_directory = held_start.path;
   viewer_config.speed = 0;
   viewer_config.directory = start_directory;
   viewer_config.mask = kDefaultMask;
-  if (!dosfs::file_exists(kConfigName)) {
+  dosfs::NameInfo config = dosfs::name_info(kConfigName);
+  if (config.kind == dosfs::NameKind::missing) {
     console::clrscr();
     console::cputs(kNoConfigLine);
     edit_config(ConfigEditMode::create);
+  } else if (config.kind != dosfs::NameKind::file) {
+    refuse_config_in_the_way(config);
   }
   dosfs::TextReader file;
   e = dosfs::text_open(file, kConfigName);
@@ -124,10 +170,8 @@ void load_settings() {
   // reached: the report says how to get going again.
   e = enter_directory(viewer_config.directory);
   if (e != dosfs::kOk)
-    end_with_report(e, place("change directory", viewer_config.directory),
-                    kLockedOutAdvice +
-                        dosfs::host_text_escaped("\"" + config_path() + "\"") +
-                        kLockedOutAdviceEnd);
+    end_with_report(e, place("change directory", home_expanded(viewer_config.directory)),
+                    kLockedOutAdvice + quoted_config_path() + kLockedOutAdviceEnd);
 }
 
 // The opening screens: the saver goes on, then presents, a key, the title with its
@@ -193,7 +237,7 @@ void exit_viewer() {
   show_cursor();
   std::free(file_list);
   file_list = nullptr;
-  change_directory_or_end(start_directory);
+  enter_start_directory();
   remove_saver_hooks();
   console::gotoxy(1, 1);
   console::textbackground(kBlack);
@@ -212,6 +256,8 @@ void error_end(int n, const std::string& where) { end_with_report(n, where, std:
 // 16 bits are kept. Nothing after the number is read. A byte order mark at the start is
 // skipped; CR LF, CR and LF all end a line. Line 1 is a host path, held as its bytes.
 void read_config(dosfs::TextReader& file) {
+  if (dosfs::text_looks_utf16(file))
+    end_with_text(kUtf16ExitCode, kUtf16Message + quoted_config_path() + kUtf16MessageEnd);
   dosfs::text_skip_bom(file);
   viewer_config.directory = read_setting_line(file, kMaxConfigDirectory);
   viewer_config.mask = read_setting_line(file, kMaxMask);
@@ -246,13 +292,27 @@ bool setting_storable(const std::string& value, size_t max) {
 
 void enter_search_directory(const std::string& dir) {
   dosfs::DosError e = enter_directory(dir);
-  if (e != dosfs::kOk) error_end(e, place("change directory", dir));
+  if (e != dosfs::kOk) error_end(e, place("change directory", home_expanded(dir)));
 }
 
-// Makes `dir` current (a drive form is error 15, a missing path 3); empty: no change.
-void change_directory_or_end(const std::string& dir) {
-  dosfs::DosError e = dosfs::change_directory(dir);
-  if (e != dosfs::kOk) error_end(e, place("change directory", dir));
+// Through the start directory held since the start, so a path longer than the system takes,
+// or a folder renamed meanwhile, still leads back; by its path when it was set otherwise.
+void enter_start_directory() {
+  dosfs::DosError e = held_start.path == start_directory
+                          ? dosfs::enter_held_directory(held_start)
+                          : dosfs::change_directory(start_directory);
+  if (e != dosfs::kOk) error_end(e, place("change directory", start_directory));
+}
+
+std::string home_expanded(const std::string& dir) {
+  if (dir.empty() || dir[0] != '~' || (dir.size() > 1 && dir[1] != '/')) return dir;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return dir;
+  std::string base = home;
+  if (dir.size() == 1) return base;
+  // "~/art" with HOME "/home/ann/" is "/home/ann/art", with HOME "/" it is "/art".
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return (base == "/" ? std::string() : base) + dir.substr(1);
 }
 
 }  // namespace amview

@@ -240,7 +240,7 @@ void page_up(BrowserState& b) {
 void run_configuration() {
   console::textbackground(kBlack);
   console::clrscr();
-  change_directory_or_end(start_directory);
+  enter_start_directory();
   edit_config(ConfigEditMode::edit);
   enter_search_directory(viewer_config.directory);
 }

@@ -61,10 +61,11 @@ int parse_speed(const std::string& line) {
   return -1;
 }
 
-// The directory as the screen shows it: a host path's characters as their code page 437
-// glyphs ("café", not its UTF-8 bytes), and what is not UTF-8 escaped byte for byte.
-std::string shown_directory(const std::string& host_path) {
-  return dosfs::host_text_shown_cp437(host_path);
+// A setting as the screen shows it: a host path's characters as their code page 437
+// glyphs ("café", not its UTF-8 bytes), and a control character or what is not UTF-8
+// escaped byte for byte, so nothing in a setting acts on the terminal (a BEL rings none).
+std::string shown_setting(const std::string& host_text) {
+  return dosfs::host_text_shown_cp437(host_text);
 }
 
 // A line below the box, light red on black, in the colours the input had before.
@@ -81,8 +82,8 @@ void show_notice(const char* text) {
 void show_current_values() {
   console::textbackground(kBlack);
   console::textcolor(kMagenta);
-  write_fitted(kCurrentDirColumn, kCurrentDirRow, shown_directory(viewer_config.directory));
-  write_fitted(kCurrentMaskColumn, kCurrentMaskRow, viewer_config.mask);
+  write_fitted(kCurrentDirColumn, kCurrentDirRow, shown_setting(viewer_config.directory));
+  write_fitted(kCurrentMaskColumn, kCurrentMaskRow, shown_setting(viewer_config.mask));
   write_fitted(kCurrentSpeedColumn, kCurrentSpeedRow, speed_text(viewer_config.speed));
 }
 
@@ -96,7 +97,7 @@ void edit_directory() {
   std::string line = console::read_line(kMaxDirectory);
   std::string previous = viewer_config.directory;
   if (line.empty())
-    write_fitted(kInputColumn, kDirInputRow, shown_directory(viewer_config.directory));
+    write_fitted(kInputColumn, kDirInputRow, shown_setting(viewer_config.directory));
   else
     viewer_config.directory = dosfs::host_text_from_cp437(line);
   if (setting_storable(viewer_config.directory, kMaxConfigDirectory)) return;
@@ -114,7 +115,7 @@ void edit_mask() {
   console::gotoxy(kInputColumn, kMaskInputRow);
   std::string line = console::read_line(kMaxMask);
   if (line.empty())
-    write_fitted(kInputColumn, kMaskInputRow, viewer_config.mask);
+    write_fitted(kInputColumn, kMaskInputRow, shown_setting(viewer_config.mask));
   else
     viewer_config.mask = line;
 }

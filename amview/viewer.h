@@ -56,11 +56,18 @@ void write_config();
 // True when `value` reads back from CONFIG as it is: no line end (CR, LF) or Ctrl-Z in
 // it, and at most `max` bytes.
 bool setting_storable(const std::string& value, size_t max);
-// Makes `dir` current, or ends through error_end. An empty `dir` changes nothing.
-void change_directory_or_end(const std::string& dir);
-// The directory setting made current: a folder as change_directory_or_end does; a pack
-// (a .zip file) by making its folder current and setting search_pack.
+// The directory setting made current, or error_end: a folder (an empty `dir` changes
+// nothing; a drive form is error 15, a missing path 3); a pack
+// (a .zip file) by making its folder current and setting search_pack. A leading "~/" or
+// a lone "~" stands for HOME (home_expanded).
 void enter_search_directory(const std::string& dir);
+// Makes the start directory current again (error_end on failure): the directory the
+// viewer started in, whatever became of its path since.
+void enter_start_directory();
+// A directory setting as it is used: a leading "~/", or a lone "~", as the HOME folder.
+// Any other text, and any text while HOME is unset or empty, as it is. CONFIG keeps the
+// setting as typed.
+std::string home_expanded(const std::string& dir);
 
 // ---- Renderer (renderer.cpp) -----------------------------------------------------------
 

@@ -24,6 +24,7 @@ enum DosError : int {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kNotEnoughMemory = 8,
+  kInvalidData = 13,
   kInvalidDrive = 15,
   kNotSameDevice = 17,
   kNoMoreFiles = 18,
@@ -64,6 +65,24 @@ DosError get_current_directory(std::string& out);
 // Makes `dir` current. Empty: ok, no change. A drive form ("C:", "C:\ART"): 15, as there
 // are no drives. Missing or not a directory: 3. No permission: 5.
 DosError change_directory(const std::string& dir);
+
+// A directory held open, so that it can be made current again whatever becomes of its
+// path meanwhile: one longer than the system takes, a folder renamed or moved.
+struct HeldDirectory {
+  int fd = -1;       // the directory itself; -1 when it could not be opened
+  std::string path;  // its whole path when it was held, as get_current_directory gives it
+  HeldDirectory() = default;
+  ~HeldDirectory();
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+};
+
+// Holds the current directory (what was held before is let go). Errors as
+// get_current_directory.
+DosError hold_current_directory(HeldDirectory& held);
+// Makes the held directory current again: through the directory itself, or by its path
+// when it could not be held open (then as change_directory). Nothing held: 3.
+DosError enter_held_directory(const HeldDirectory& held);
 
 // ---- Names and masks -------------------------------------------------------------------
 
@@ -122,6 +141,16 @@ void find_close(DirSearch& search);
 DosError resolve_name(const std::string& name, std::string& host_path);
 // True when `name` resolves to a regular file (a directory of that name does not count).
 bool file_exists(const std::string& name);
+
+// What a name stands for on the host, a symbolic link followed.
+enum class NameKind { missing, file, directory, fifo, device, socket, other };
+struct NameInfo {
+  NameKind kind = NameKind::missing;  // missing: nothing there, or a link to nothing
+  bool link = false;                  // the name itself is a symbolic link
+};
+// What `name` (resolved as resolve_name does) is. Looks without opening it, so a FIFO or
+// a device under the name is neither waited on nor read.
+NameInfo name_info(const std::string& name);
 
 // ---- Reading text ----------------------------------------------------------------------
 
@@ -201,6 +230,10 @@ bool parse_dos_integer(const char* s, size_t n, int32_t& out);
 
 // Skips a UTF-8 byte order mark (EF BB BF) when the file starts with one.
 void text_skip_bom(TextReader& r);
+// True when the text ahead looks saved as UTF-16 (a Windows editor's "Unicode"): a UTF-16
+// byte order mark (FF FE or FE FF), or a NUL byte before the first LF, which no settings
+// text holds. Takes nothing.
+bool text_looks_utf16(TextReader& r);
 // True when the next byte is CR, LF or Ctrl-Z, or no data is left.
 inline bool text_at_any_line_end(TextReader& r) {
   int c = text_peek(r);

@@ -28,11 +28,28 @@ DosError resolve_name(const std::string& name, std::string& host_path) {
   return (r == kNoMoreFiles || r == kFileNotFound) ? kFileNotFound : r;
 }
 
-bool file_exists(const std::string& name) {
+bool file_exists(const std::string& name) { return name_info(name).kind == NameKind::file; }
+
+NameInfo name_info(const std::string& name) {
+  NameInfo info;
   std::string path;
-  if (resolve_name(name, path) != kOk) return false;
+  if (resolve_name(name, path) != kOk) return info;
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  info.link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (stat(path.c_str(), &st) != 0) return info;
+  if (S_ISREG(st.st_mode))
+    info.kind = NameKind::file;
+  else if (S_ISDIR(st.st_mode))
+    info.kind = NameKind::directory;
+  else if (S_ISFIFO(st.st_mode))
+    info.kind = NameKind::fifo;
+  else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    info.kind = NameKind::device;
+  else if (S_ISSOCK(st.st_mode))
+    info.kind = NameKind::socket;
+  else
+    info.kind = NameKind::other;
+  return info;
 }
 
 }  // namespace dosfs

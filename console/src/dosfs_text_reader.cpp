@@ -115,6 +115,18 @@ void text_skip_bom(TextReader& r) {
   r.pos = sizeof kBom;
 }
 
+bool text_looks_utf16(TextReader& r) {
+  if (text_peek(r) < 0) return false;
+  const unsigned char* ahead = r.buffer.data() + r.pos;
+  size_t n = r.len - r.pos;
+  if (n >= 2 && ((ahead[0] == 0xFF && ahead[1] == 0xFE) || (ahead[0] == 0xFE && ahead[1] == 0xFF)))
+    return true;
+  // ASCII as UTF-16 has a NUL beside every character, the line end included.
+  for (size_t i = 0; i < n && ahead[i] != kLF; ++i)
+    if (ahead[i] == 0) return true;
+  return false;
+}
+
 std::string text_read_setting(TextReader& r, size_t max) {
   std::string out;
   while (out.size() < max && !text_at_any_line_end(r)) out += static_cast<char>(text_get(r));

@@ -2,7 +2,8 @@
 # amview's start-up in a real terminal emulator (tmux): the presents screen, a key, the
 # title with the key-wait marquee, a key, the wipe from the centre, the browser; then
 # Escape out: the banner stays in the terminal, exit status 0, the terminal put back.
-# Then Ctrl+C at the presents screen: exit status 255, the terminal put back.
+# Then Ctrl+C at the presents screen: exit status 255, the terminal put back. Then a mask
+# with a control byte, shown by the editor without acting.
 set -u
 E2E_NAME=viewer-startup
 source "$(dirname "$0")/../support/tmux.sh"
@@ -46,4 +47,22 @@ wait_for "presents....."
 tm send-keys -t t C-c
 check_end 255
 pane | grep -qxF '^C' || fail "no ^C in the terminal"
+
+# A mask in CONFIG with a BEL in it: the editor shows it as text, and no BEL byte reaches
+# the terminal (every byte the viewer sends is caught by pipe-pane).
+printf '%s\r\n*.\aNS\r\n0\r\n' "$WORK/start/art" > "$WORK/start/CONFIG"
+PROGRAM_GATE=1 start
+tm pipe-pane -t t -o "cat > '$WORK/sent'"
+touch "$WORK/go"
+to_browser "ANSi Viewer Coded by:"
+tm send-keys -t t c Enter Enter Enter
+wait_for "Save Changes To File?"
+[ -s "$WORK/sent" ] || fail "pipe-pane caught nothing"
+if grep -q "$(printf '\a')" "$WORK/sent"; then fail "a raw BEL reached the terminal"; fi
+pane | grep -qF '*.\x07NS' || fail "the mask is not shown as text"
+tm send-keys -t t n
+wait_for "ANSi Viewer Coded by:"
+tm send-keys -t t Escape
+check_end 0
+rm -f "$WORK/go"
 echo "PASS"

@@ -9,11 +9,13 @@
 
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "backend.h"
+#include "deep_folder.h"
 #include "headless_backend.h"
 #include "read_only_folder.h"
 #include "screen_text.h"
@@ -217,6 +219,26 @@ void report_the_end() {
                amview::saver_hooks_installed());
 }
 
+// Keys for presents and the title marquee after `script`: the browser from 20 s on.
+KeyScript past_the_opening(KeyScript script = {}) {
+  return script.at(10'000).key(' ').at(20'000).key(' ');
+}
+
+// After `script` (up to 29 s), the first name listed is told on standard error, then
+// Escape in the browser.
+KeyScript listing_and_out(KeyScript script) {
+  return script
+      .at(29'000).probe([](const console::Screen& s) {
+        std::fprintf(stderr, "listed %s\n", testing_support::row_text(s, 2, 3, 7).c_str());
+      })
+      .at(30'000).key(27);
+}
+
+// Keys to the browser (`script` comes first), the first name listed, and out.
+KeyScript keys_listing_and_out(KeyScript script = {}) {
+  return listing_and_out(past_the_opening(std::move(script)));
+}
+
 TEST(ViewerEndDeath, EscapeInTheBrowserLeavesTheBannerInTheStartDirectory) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir.path() + "/art").c_str(), 0755), 0);
@@ -251,15 +273,7 @@ TEST(ViewerEndDeath, TypedCafeIsStoredAsTheHostNamesItAndTheNextStartReachesTheB
   EXPECT_EXIT(start_viewer_in(dir.path(), "", first), testing::ExitedWithCode(0),
               "^Thanks for using");
   EXPECT_EQ(dir.read("CONFIG"), "caf\xc3\xa9\r\n*.ANS\r\n0\r\n" + std::string(kComments));
-  KeyScript second = KeyScript()
-                         .at(10'000).key(' ')
-                         .at(20'000).key(' ')
-                         .at(29'000).probe([](const console::Screen& s) {
-                           std::fprintf(stderr, "listed %s\n",
-                                        testing_support::row_text(s, 2, 3, 7).c_str());
-                         })
-                         .at(30'000).key(27);
-  EXPECT_EXIT(start_viewer_in(dir.path(), "", second), testing::ExitedWithCode(0),
+  EXPECT_EXIT(start_viewer_in(dir.path(), "", keys_listing_and_out()), testing::ExitedWithCode(0),
               "^listed ONE\\.ANS\nThanks for using");
 }
 
@@ -291,4 +305,171 @@ TEST(WriteConfig, ConfigFoundUnderAnotherCaseIsRewrittenInPlaceOfIt) {
   struct stat st;
   EXPECT_NE(stat((dir.path() + "/CONFIG").c_str(), &st), 0) << "no second file beside it";
 }
+
+// ---- The start directory, whatever becomes of its path -----------------------------------
+
+int start_folder_fd = -1;  // the folder the viewer of a death test was started in
+
+// Tells on standard error, after the program's own last words, whether the start folder is
+// current (compared as a folder, since its path may be too long to name it or renamed).
+void tell_whether_in_the_start_folder() {
+  struct stat here, start;
+  bool in = stat(".", &here) == 0 && fstat(start_folder_fd, &start) == 0 &&
+            here.st_dev == start.st_dev && here.st_ino == start.st_ino;
+  std::fprintf(stderr, "%s\n", in ? "in the start folder" : "elsewhere");
+}
+
+// The viewer started in the folder `fd`, entered by its descriptor.
+void start_viewer_at(int fd, KeyScript script) {
+  dup2(2, 1);
+  start_folder_fd = fd;
+  if (fchdir(fd) != 0) _exit(99);
+  std::atexit(tell_whether_in_the_start_folder);
+  console::console_open_headless(std::move(script));
+  amview::viewer_main();
+}
+
+struct StartFolderCase {
+  const char* what;
+  int depth;     // levels of folders down to the start folder
+  size_t width;  // characters of the name of each level
+  bool renamed;  // the start folder is renamed while the viewer runs
+};
+
+// The configuration key and Escape go back to the start folder through the folder itself,
+// not its path: the editor saves CONFIG there and the viewer ends there.
+TEST(ViewerStartFolderDeath, ConfigurationKeyAndEscapeReturnToTheStartFolder) {
+  const StartFolderCase cases[] = {
+      {"a path longer than the system takes", 20, 250, false},
+      {"a start folder renamed while the viewer runs", 1, 5, true},
+  };
+  for (const StartFolderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir root;
+    testing_support::DeepFolder start(root.path(), c.depth, c.width);
+    if (c.depth > 1) {
+      ASSERT_GT(start.path().size(), size_t{PATH_MAX});
+    }
+    ASSERT_EQ(mkdirat(start.fd(), "art", 0755), 0);
+    start.write("art/ONE.ANS", "one");
+    start.write("CONFIG", "art\r\n*.ANS\r\n0\r\n");
+    const std::string before = root.at(std::string(c.width, 'd')), after = root.at("moved");
+    KeyScript keys = past_the_opening();
+    keys.at(24'000).probe([&](const console::Screen&) {
+      if (c.renamed && rename(before.c_str(), after.c_str()) != 0) _exit(98);
+    });
+    keys.at(25'000).key('c').text("\n\n\ny");
+    EXPECT_EXIT(start_viewer_at(start.fd(), listing_and_out(std::move(keys))),
+                testing::ExitedWithCode(0),
+                "^listed ONE\\.ANS\nThanks for using an AM program by ZUK!\nin the start folder\n$");
+    EXPECT_EQ(start.read("CONFIG"), std::string("art\r\n*.ANS\r\n0\r\n") + kComments);
+    if (c.renamed) rename(after.c_str(), before.c_str());  // back, for the removal
+  }
+}
+
+// "~/art" typed at the first start: CONFIG keeps it as typed, and it names the art folder
+// in HOME, at this start and the next.
+TEST(ViewerStartFolderDeath, TildeInTheDirectorySettingIsTheHomeFolder) {
+  TempDir home;
+  ASSERT_EQ(mkdir(home.at("art").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(home.at("start").c_str(), 0755), 0);
+  home.write("art/ONE.ANS", "one");
+  for (const char* typed : {"~/art\n\n\n", ""}) {
+    SCOPED_TRACE(typed);
+    EXPECT_EXIT(
+        {
+          setenv("HOME", home.path().c_str(), 1);
+          start_viewer_in(home.at("start"), "", keys_listing_and_out(KeyScript().at(0).text(typed)));
+        },
+        testing::ExitedWithCode(0), "^listed ONE\\.ANS\nThanks for using");
+    EXPECT_EQ(home.read("start/CONFIG"), std::string("~/art\r\n*.ANS\r\n0\r\n") + kComments);
+  }
+}
+
+struct HomeCase {
+  const char* setting;
+  const char* home;  // nullptr: HOME unset
+  const char* used;
+};
+
+TEST(HomeExpanded, OnlyALeadingTildeBeforeASlashOrAloneIsHome) {
+  const HomeCase cases[] = {
+      {"~/art", "/home/ann", "/home/ann/art"},
+      {"~", "/home/ann", "/home/ann"},
+      {"~/art", "/home/ann/", "/home/ann/art"},
+      {"~/art", "/", "/art"},
+      {"~ann/art", "/home/ann", "~ann/art"},
+      {"art/~/x", "/home/ann", "art/~/x"},
+      {"~/art", "", "~/art"},
+      {"~/art", nullptr, "~/art"},
+  };
+  const char* saved = getenv("HOME");
+  const std::string kept = saved ? saved : "";
+  for (const HomeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " with HOME " + (c.home ? c.home : "unset"));
+    if (c.home)
+      setenv("HOME", c.home, 1);
+    else
+      unsetenv("HOME");
+    EXPECT_EQ(amview::home_expanded(c.setting), c.used);
+  }
+  if (saved)
+    setenv("HOME", kept.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
+// ---- A CONFIG the viewer cannot take as settings -----------------------------------------
+
+struct InTheWayCase {
+  const char* what;  // as the report names it
+  void (*make)(const std::string& path);
+};
+
+// Something that is not a file under the name CONFIG: the start ends at once with what it
+// is and where, never asking for settings it could not save, never waiting on a FIFO and
+// never reading a device.
+TEST(ViewerEndDeath, ConfigThatIsNotAFileEndsTheStartSayingWhatIsInTheWay) {
+  const InTheWayCase cases[] = {
+      {"a directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }},
+      {"a named pipe \\(FIFO\\)", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"a link to a device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+  };
+  for (const InTheWayCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.make(dir.at("CONFIG"));
+    EXPECT_EXIT(start_viewer_in(dir.path(), ""), testing::ExitedWithCode(5),
+                std::string("^Runtime error 005 at open file \"CONFIG\"\\.\r\nCONFIG is ") + c.what +
+                    ", not a settings file: move \"" + dir.path() +
+                    "/CONFIG\" out of the way to run the set-up again\\.\r\n$");
+  }
+}
+
+// A CONFIG saved as UTF-16 ends the start with one line that says so (exit 13, DOS's
+// "invalid data"), instead of reading its NUL bytes as settings.
+TEST(ViewerEndDeath, Utf16ConfigEndsTheStartWithOneLineSayingSo) {
+  auto utf16 = [](const std::string& prefix, const std::string& ascii, bool little) {
+    std::string out = prefix;
+    for (char ch : ascii) out += little ? std::string{ch, '\0'} : std::string{'\0', ch};
+    return out;
+  };
+  const std::string settings = "art\r\n*.ANS\r\n0\r\n";
+  const std::string cases[] = {
+      utf16("\xff\xfe", settings, true),
+      utf16("\xfe\xff", settings, false),
+      utf16("", settings, true),
+      utf16("", "\r\n*.ANS\r\n0\r\n", true),  // an empty first line
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 4)));
+    TempDir dir;
+    EXPECT_EXIT(start_viewer_in(dir.path(), bytes), testing::ExitedWithCode(13),
+                "^CONFIG is saved as UTF-16 \\(\"Unicode\"\\), which the viewer cannot read: save \"" +
+                    dir.path() +
+                    "/CONFIG\" as plain text \\(ANSI or UTF-8\\), or delete it to run the set-up "
+                    "again\\.\r\n$");
+  }
+}
+
 }  // namespace

@@ -303,3 +303,15 @@ TEST_F(ConfigEditorTest, StartDirectoryCONFIGCannotHoldIsStoredAsTheEmptyLine) {
   amview::edit_config(ConfigEditMode::create);
   EXPECT_EQ(row_text(console_screen(), 16, 1, 20), std::string(20, ' '));
 }
+
+// A mask from CONFIG with control bytes in it: shown as text, like the directory, both as
+// the current value and as the kept one, and none of them acts (a BEL rings nothing).
+TEST_F(ConfigEditorTest, ControlBytesInTheMaskAreShownEscapedAndNeverAct) {
+  viewer_config = amview::ViewerConfig{"/art", "*.\aN\x1b", 0};
+  console_open_headless(KeyScript().text("\n\n\n").key('n'));
+  amview::edit_config(ConfigEditMode::edit);
+  EXPECT_EQ(console_screen().beeps, 0u);
+  EXPECT_EQ(row_text(console_screen(), 10, 38, 11), "*.\\x07N\\x1B");
+  EXPECT_EQ(row_text(console_screen(), 11, 39, 11), "*.\\x07N\\x1B");
+  EXPECT_EQ(viewer_config.mask, "*.\aN\x1b") << "the setting itself is kept as it is";
+}
