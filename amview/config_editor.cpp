@@ -61,11 +61,29 @@ int parse_speed(const std::string& line) {
   return -1;
 }
 
-// A setting as the screen shows it: a host path's characters as their code page 437
+// The directory as the screen shows it: a host path's characters as their code page 437
 // glyphs ("café", not its UTF-8 bytes), and a control character or what is not UTF-8
-// escaped byte for byte, so nothing in a setting acts on the terminal (a BEL rings none).
-std::string shown_setting(const std::string& host_text) {
-  return dosfs::host_text_shown_cp437(host_text);
+// escaped byte for byte, so nothing in it acts on the terminal (a BEL rings none).
+std::string shown_directory(const std::string& host_path) {
+  return dosfs::host_text_shown_cp437(host_path);
+}
+
+// The mask as the screen shows it. It is code page 437 text as typed (0x82 is its "é"),
+// so each byte stays its glyph; only a control byte, which cwrite would act on, is shown
+// as the text \xNN, in the directory's form.
+std::string shown_mask(const std::string& mask) {
+  std::string out;
+  for (char ch : mask) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    if (b >= ' ') {
+      out.push_back(ch);
+      continue;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", b);
+    out += hex;
+  }
+  return out;
 }
 
 // A line below the box, light red on black, in the colours the input had before.
@@ -82,8 +100,8 @@ void show_notice(const char* text) {
 void show_current_values() {
   console::textbackground(kBlack);
   console::textcolor(kMagenta);
-  write_fitted(kCurrentDirColumn, kCurrentDirRow, shown_setting(viewer_config.directory));
-  write_fitted(kCurrentMaskColumn, kCurrentMaskRow, shown_setting(viewer_config.mask));
+  write_fitted(kCurrentDirColumn, kCurrentDirRow, shown_directory(viewer_config.directory));
+  write_fitted(kCurrentMaskColumn, kCurrentMaskRow, shown_mask(viewer_config.mask));
   write_fitted(kCurrentSpeedColumn, kCurrentSpeedRow, speed_text(viewer_config.speed));
 }
 
@@ -97,7 +115,7 @@ void edit_directory() {
   std::string line = console::read_line(kMaxDirectory);
   std::string previous = viewer_config.directory;
   if (line.empty())
-    write_fitted(kInputColumn, kDirInputRow, shown_setting(viewer_config.directory));
+    write_fitted(kInputColumn, kDirInputRow, shown_directory(viewer_config.directory));
   else
     viewer_config.directory = dosfs::host_text_from_cp437(line);
   if (setting_storable(viewer_config.directory, kMaxConfigDirectory)) return;
@@ -115,7 +133,7 @@ void edit_mask() {
   console::gotoxy(kInputColumn, kMaskInputRow);
   std::string line = console::read_line(kMaxMask);
   if (line.empty())
-    write_fitted(kInputColumn, kMaskInputRow, shown_setting(viewer_config.mask));
+    write_fitted(kInputColumn, kMaskInputRow, shown_mask(viewer_config.mask));
   else
     viewer_config.mask = line;
 }

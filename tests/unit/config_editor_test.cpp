@@ -315,3 +315,12 @@ TEST_F(ConfigEditorTest, ControlBytesInTheMaskAreShownEscapedAndNeverAct) {
   EXPECT_EQ(row_text(console_screen(), 11, 39, 11), "*.\\x07N\\x1B");
   EXPECT_EQ(viewer_config.mask, "*.\aN\x1b") << "the setting itself is kept as it is";
 }
+
+// A mask is code page 437 text as typed: its glyphs stay glyphs ("\x82" is "é"), only its
+// control bytes are escaped.
+TEST_F(ConfigEditorTest, TheMaskKeepsItsCodePageGlyphs) {
+  viewer_config = amview::ViewerConfig{"/art", "CAF\x82*.\x7F", 0};
+  console_open_headless(KeyScript().text("\n\n\n").key('n'));
+  amview::edit_config(ConfigEditMode::edit);
+  EXPECT_EQ(row_text(console_screen(), 10, 38, 7), "CAF\x82*.\x7F");
+}
