@@ -67,7 +67,7 @@ class KeyDecoder {
   void feed(const uint8_t* bytes, size_t n, int64_t now_us);
   // Called after the caller has looked at its input at `now_us` and found nothing more:
   // resolves a pending prefix whose timeout has passed (ESC alone is Esc, ESC [ is Alt+[,
-  // anything longer is a keyless event).
+  // the start of a character that never ended is '?', any other is a keyless event).
   void tick(int64_t now_us);
   // Takes the next decoded key; false when none is waiting.
   bool next(KeyEvent& key);
