@@ -7,6 +7,8 @@
 // A keyless event (bytes that stand for no key) is neither plain nor extended. The
 // redirected-input decoder gets the same bytes: a key for every event, no more than bytes,
 // and bounded memory when its keys are taken one at a time as the backends take them.
+// In both, a control key (a code below 32) comes only from a control byte, never from a
+// character of text whose code page 437 code is a control code.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -26,12 +28,18 @@ constexpr size_t kHeapSlack = 64;   // what a bounded decoder may still add afte
 constexpr size_t kRedirectedRunBytes = 32 * 1024;
 constexpr int64_t kTimeout = console::kDefaultEscapeTimeoutUs;
 
+size_t g_control_keys = 0;  // of the decoder under test, since the count was set to 0
+
+bool is_control_byte(uint8_t b) { return b < 0x20 || b == 0x7F; }
+
 void check_key(const console::KeyEvent& k) {
   FUZZ_CHECK(k.ascii == 0 || k.scan == 0, "a key is plain or extended, never both");
+  if (k.ascii != 0 && k.ascii < 0x20) ++g_control_keys;
 }
 
 void check_redirected_key(const console::KeyEvent& k) {
   FUZZ_CHECK((k.ascii != 0) != (k.scan != 0), "redirected input gives a key for every event");
+  if (k.ascii != 0 && k.ascii < 0x20) ++g_control_keys;
 }
 
 struct Chunk {
@@ -52,8 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     chunks.push_back({in.ConsumeBytes<uint8_t>(len), gap});
   }
   bool has_break_byte = false;
-  for (const Chunk& c : chunks)
+  size_t control_bytes = 0;
+  for (const Chunk& c : chunks) {
     if (std::find(c.bytes.begin(), c.bytes.end(), 3) != c.bytes.end()) has_break_byte = true;
+    control_bytes += static_cast<size_t>(std::count_if(c.bytes.begin(), c.bytes.end(), is_control_byte));
+  }
+  g_control_keys = 0;
 
   console::KeyDecoder decoder;
   console::KeyEvent key;
@@ -77,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   decoder.tick(now);
   while (decoder.next(key)) check_key(key);
   FUZZ_CHECK(decoder.deadline_us() == INT64_MAX, "a pending prefix resolves after its timeout");
+  FUZZ_CHECK(g_control_keys <= static_cast<size_t>(kRepeats) * control_bytes, "a control key only from a control byte");
+  g_control_keys = 0;
 
   console::RedirectedKeyDecoder redirected;
   size_t bytes = 0, keys = 0;
@@ -88,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   redirected.end();
   while (redirected.next(key)) check_redirected_key(key), ++keys;
   FUZZ_CHECK(keys <= bytes, "no more keys than bytes");
+  FUZZ_CHECK(g_control_keys <= control_bytes, "redirected: a control key only from a control byte");
 
   // As the backends read redirected input: keys taken while one waits, the next chunk fed
   // only when none is left. However long the input runs (it is fed again and again, 32 KiB

@@ -175,9 +175,9 @@ Step byte_step(uint8_t b) {
   }
 }
 
-// A UTF-8 character starting at p[0] >= 0x80, mapped to code page 437: '?' when the code
-// page has no such glyph, so a typed letter is never lost without a trace; bytes that are
-// not UTF-8 stand for no key.
+// A UTF-8 character starting at p[0] >= 0x80 as the key of a character; bytes that are not
+// UTF-8 (a Latin-1 terminal's) are '?' too, so a typed letter is never lost without a
+// trace.
 Step utf8_step(const uint8_t* p, size_t n) {
   char32_t cp = 0;
   size_t len = 0;
@@ -185,14 +185,11 @@ Step utf8_step(const uint8_t* p, size_t n) {
     case Utf8::incomplete:
       return need_more();
     case Utf8::invalid:
-      return dropped(len);  // keep the byte that broke it
+      return plain(len, '?');  // the byte that broke it is read anew
     case Utf8::ok:
       break;
   }
-  // A character is a character even where its glyph has a control code (U+2665 is byte 3,
-  // typed text, not Ctrl+C).
-  int b = cp437_from_unicode(cp);
-  return plain(len, b < 0 ? uint8_t('?') : static_cast<uint8_t>(b));
+  return plain(len, key_of_character(cp));
 }
 
 struct Params {
@@ -354,16 +351,25 @@ Step parse_step(const uint8_t* p, size_t n) {
 }
 
 // What a prefix that timed out stands for: ESC alone is Esc, ESC [ and ESC O are Alt+[ and
-// Alt+O, ESC ESC is Esc and the rest again; anything else is dropped whole.
+// Alt+O, ESC ESC is Esc and the rest again; the start of a character that never ended (a
+// lone Latin-1 byte, with or without Alt) is '?'; anything else is dropped whole.
 Step timed_out_step(const uint8_t* p, size_t n) {
   if (p[0] == kEsc) {
     if (n == 1 || p[1] == kEsc) return plain(1, kEsc);
     if (n == 2 && (p[1] == '[' || p[1] == 'O')) return alt_byte_step(p[1]);
+    if (p[1] >= 0x80) return plain(n, '?');
+    return dropped(n);
   }
-  return dropped(n);
+  return plain(n, '?');  // only a character's start waits without an ESC before it
 }
 
 }  // namespace
+
+uint8_t key_of_character(char32_t cp) {
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  const int b = cp437_from_unicode(cp);  // -1 when the code page lacks it
+  return b < 0x20 ? uint8_t('?') : static_cast<uint8_t>(b);
+}
 
 int64_t escape_timeout_for(const char* escdelay) {
   if (!escdelay || !*escdelay) return kDefaultEscapeTimeoutUs;

@@ -5,9 +5,10 @@
 // Understands what xterm, VTE, rxvt, the Linux console, tmux and screen send: CSI and SS3
 // cursor keys, the CSI-tilde editing and function keys, the Linux console's ESC [ [ A-E,
 // xterm modifier parameters, rxvt's ^ $ @ finals, Alt as an ESC prefix, and UTF-8 text,
-// which maps back to code page 437 ('?' for a character the code page lacks). Whatever it
-// cannot read as a key (an unknown sequence, bytes that are not UTF-8) still comes out, as
-// a keyless event: the keyboard was used.
+// which maps back to code page 437 (see key_of_character). Bytes that are not UTF-8 (a
+// Latin-1 terminal's é) are '?', decided as soon as the next byte cannot continue them,
+// or by the Escape timeout when none comes. A sequence it cannot read as a key still
+// comes out, as a keyless event: the keyboard was used.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,13 @@ constexpr int64_t kMaxEscapeTimeoutUs = 10000000;
 int64_t escape_timeout_for(const char* escdelay);
 // The same for this process's ESCDELAY.
 int64_t escape_timeout_from_env();
+
+// The key a character of typed text gives, for both decoders: ASCII as it is (a CR, ESC or
+// BS byte is the key it names); anything above it its code page 437 code, or '?' when the
+// code page lacks it or gives it a control code below 32 (U+266A is 13, U+2190 is 27):
+// a character is text, never Enter, Esc or Backspace. U+2302 keeps its 127, which no key
+// acts on (the DEL byte a terminal sends is Backspace, 8, before it gets here).
+uint8_t key_of_character(char32_t cp);
 
 // Keys decoded and not yet taken, in order; shared by both decoders.
 class DecodedKeys {
@@ -59,7 +67,7 @@ class KeyDecoder {
   void feed(const uint8_t* bytes, size_t n, int64_t now_us);
   // Called after the caller has looked at its input at `now_us` and found nothing more:
   // resolves a pending prefix whose timeout has passed (ESC alone is Esc, ESC [ is Alt+[,
-  // anything longer is a keyless event).
+  // the start of a character that never ended is '?', any other is a keyless event).
   void tick(int64_t now_us);
   // Takes the next decoded key; false when none is waiting.
   bool next(KeyEvent& key);

@@ -1,6 +1,5 @@
 #include "redirected_key_decoder.h"
 
-#include "cp437.h"
 #include "utf8.h"
 
 namespace console {
@@ -48,8 +47,7 @@ void RedirectedKeyDecoder::decide(bool line_ended) {
     char32_t cp;
     size_t len;
     utf8_decode(p + at, valid_end - at, cp, len);
-    const int b = cp437_from_unicode(cp);
-    push_glyph(b < 0 ? uint8_t('?') : static_cast<uint8_t>(b));
+    push_glyph(key_of_character(cp));
     at += len;
   }
   line_.erase(line_.begin(), line_.begin() + static_cast<std::ptrdiff_t>(valid_end));

@@ -3,12 +3,14 @@
 // and CR LF is one Enter, so Unix and DOS text files both read as lines; NUL is Ctrl+@.
 //
 // Each line is decided on its own: a line that is UTF-8 throughout is read as UTF-8, each
-// character becoming its code page 437 byte, or '?' when the code page has none; a line
-// that is not UTF-8 is taken byte for byte as code page 437, as a DOS file has it. A line
-// ends at LF or CR. Deciding needs the whole line, but only from its first byte above
-// 0x7F (before that both readings agree, so those keys go out at once), and never more
-// than kRedirectedChunk bytes of it: a longer line is decided in pieces of that size, a
-// character cut at a piece's end going on to the next piece.
+// character becoming its code page 437 byte, or '?' when the code page has none or gives
+// it a control code (key_of_character: U+266A is never Enter); a line that is not UTF-8
+// is taken byte for byte as code page 437, as a DOS file has it. Either way a control
+// byte is the key it names, and only an LF or CR byte ends a line. Deciding needs the
+// whole line, but only from its first byte above 0x7F (before that both readings agree,
+// so those keys go out at once), and never more than kRedirectedChunk bytes of it: a
+// longer line is decided in pieces of that size, a character cut at a piece's end going
+// on to the next piece.
 #pragma once
 
 #include <cstddef>

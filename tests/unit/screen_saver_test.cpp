@@ -210,12 +210,12 @@ TEST_F(SaverTest, KeyPutsScreenAndCursorBackBeforeTheProgramGetsIt) {
   }
 }
 
-// Bytes the terminal sent that stand for no PC key (an unknown sequence, a byte that is not
-// UTF-8) are keyboard events all the same: they end the saver and start the count again,
-// and give the program nothing.
+// Bytes the terminal sent that stand for no PC key (unknown sequences) are keyboard events
+// all the same: they end the saver and start the count again, and give the program
+// nothing.
 TEST_F(SaverTest, AKeyboardEventWithoutAKeyEndsTheSaver) {
   KeyDecoder decoder;
-  const std::string unmapped = "\x1b[99~\xff";
+  const std::string unmapped = "\x1b[99~\x1bOz";
   decoder.feed(reinterpret_cast<const uint8_t*>(unmapped.data()), unmapped.size(), 0);
   std::vector<KeyEvent> events;
   for (KeyEvent k; decoder.next(k);) events.push_back(k);
