@@ -71,11 +71,10 @@ void plan_pack_jobs(const std::string& pack, const Options& o, std::set<std::str
     Job job;
     job.input = pack + "/" + m.path;
     job.shown = shown;
-    job.output = o.out_dir + "/" + folder + "/" + name;
-    job.folder_root = o.out_dir;
+    job.out_dir = o.out_dir;
+    job.in_dir = folder + "/" + name;
+    job.output = o.out_dir + "/" + job.in_dir;
     job.member_index = m.index;
-    const size_t slash = name.rfind('/');
-    job.folders = folder + (slash == std::string::npos ? "" : "/" + name.substr(0, slash));
     jobs.push_back(job);
     return true;
   });
