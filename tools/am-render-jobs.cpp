@@ -102,7 +102,8 @@ bool run_job(const Job& job, const Drawing& d, void (*on_read_error)(int dos_err
   const safe_output::Writer write = [&](FILE* out, std::string& why) {
     return print_picture(p, d, out, why);
   };
-  if (!job.in_dir.empty()) return safe_output::write_file_under(job.out_dir, job.in_dir, write, error);
+  if (!job.in_dir.empty())
+    return safe_output::write_file_under(job.out_dir, job.in_dir, write, error);
   if (!job.output.empty()) return safe_output::write_file(job.output, write, error);
   errno = 0;
   bool ok = print_picture(p, d, stdout, error);

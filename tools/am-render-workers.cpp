@@ -82,14 +82,11 @@ void handle_terminating_signals(void (*handler)(int)) {
 }
 
 // A worker begins with the terminating signals held (see Pool::spawn): its own handlers
-// first, then they may come.
+// first, then the mask am-render was started with.
 [[noreturn]] void worker_main(int fd, Shared* shared, const std::vector<Job>& jobs,
-                              const Drawing& d) {
+                              const Drawing& d, const sigset_t& mask) {
   handle_terminating_signals(worker_on_signal);
-  sigset_t held;
-  sigemptyset(&held);
-  for (int sig : safe_output::kTerminatingSignals) sigaddset(&held, sig);
-  sigprocmask(SIG_UNBLOCK, &held, nullptr);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
   report_fd = fd;
   worker_jobs = &jobs;
   for (;;) {
@@ -117,6 +114,8 @@ struct Worker {
 // The workers not yet waited for, by slot; set and cleared with the terminating signals
 // held, so the handler below never sees a pid that is no longer a worker's.
 volatile pid_t live_pids[kMaxWorkers];
+volatile sig_atomic_t progress_shown = 0;  // a progress line is on standard error
+constexpr char kClearLine[] = "\r\x1b[K";
 
 // Ctrl-C or a kill of am-render, at any moment: the workers get the same signal, and each
 // removes its temporary and ends; all are waited for, so none is left running or unreaped;
@@ -130,6 +129,7 @@ void parent_on_signal(int sig) {
     while (live_pids[i] > 0 && waitpid(live_pids[i], nullptr, 0) < 0 && errno == EINTR) {
     }
   remove_stdin_copy();
+  if (progress_shown) console::write_all(STDERR_FILENO, kClearLine, sizeof kClearLine - 1);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -167,7 +167,7 @@ class Pool {
       close(p[0]);
       for (Worker& w : workers_)
         if (w.fd >= 0) close(w.fd);
-      worker_main(p[1], shared_, jobs_, drawing_);
+      worker_main(p[1], shared_, jobs_, drawing_, held.mask_before());
     }
     close(p[1]);
     workers_[slot] = Worker{};
@@ -191,7 +191,8 @@ class Pool {
       step();
       draw_progress();
     }
-    if (progress_) std::fputs("\r\x1b[K", stderr);
+    if (progress_) std::fputs(kClearLine, stderr);
+    progress_shown = 0;
     if (broken_pipe_) {  // the reader of standard output has gone: end as any tool would
       remove_stdin_copy();
       signal(SIGPIPE, SIG_DFL);
@@ -296,7 +297,7 @@ class Pool {
 
   // A message on its own line, under the progress line.
   void say(const std::string& text) {
-    if (progress_) std::fputs("\r\x1b[K", stderr);
+    if (progress_) std::fputs(kClearLine, stderr);
     std::fprintf(stderr, "am-render: %s\n", text.c_str());
     last_drawn_ = {};
   }
@@ -321,6 +322,7 @@ class Pool {
     }
     line.resize(cut);
     std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+    progress_shown = 1;
   }
 
   const std::vector<Job>& jobs_;

@@ -150,11 +150,12 @@ bool write_file_under(const std::string& root, const std::string& name, const Wr
     return false;
   }
   size_t at = 0;
-  for (size_t slash; dir >= 0 && (slash = name.find('/', at)) != std::string::npos; at = slash + 1) {
-    int next = open_folder(dir, name.substr(at, slash - at),
-                           am_render::printable_name(root + "/" + name.substr(0, slash)), error);
+  for (size_t slash; dir >= 0 && (slash = name.find('/', at)) != std::string::npos;) {
+    const std::string shown = am_render::printable_name(root + "/" + name.substr(0, slash));
+    int next = open_folder(dir, name.substr(at, slash - at), shown, error);
     close(dir);
     dir = next;
+    at = slash + 1;
   }
   if (dir < 0) return false;
   const std::string file = name.substr(at);

@@ -44,6 +44,8 @@ class TerminationHeld {
   ~TerminationHeld();
   TerminationHeld(const TerminationHeld&) = delete;
   TerminationHeld& operator=(const TerminationHeld&) = delete;
+  // The signal mask from before, for a child forked meanwhile to take up.
+  const sigset_t& mask_before() const { return saved_; }
 
  private:
   sigset_t saved_;

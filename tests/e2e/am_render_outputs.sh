@@ -60,7 +60,9 @@ done
 # am-render has ended nothing of its group may be left.
 set -m
 mkdir many
-for i in $(seq 1 200); do printf '\033[%dmrow %d of a piece long enough to take a while\r\n' $((31 + i % 7)) "$i"; done > art.ans
+for i in $(seq 1 200); do
+  printf '\033[%dmrow %d of a piece long enough to take a while\r\n' $((31 + i % 7)) "$i"
+done > art.ans
 piece=$(cat art.ans)
 for i in {1..300}; do printf '%s\n' "$piece" > "many/piece$i.ans"; done
 mkfifo in.fifo
@@ -69,8 +71,8 @@ exec 3<> in.fifo  # a writer that never ends: am-render waits in its copy of sta
 interruptions=(
   "a collection, Ctrl-C|INT -|--out-dir o --png --tall many/*|/dev/null"
   "a collection, a kill|TERM |--out-dir o --png --tall many/*|/dev/null"
-  "- among a collection, Ctrl-C|INT -|--out-dir o --text - many/*|art.ans"
-  "- among a collection, a kill|TERM |--out-dir o --dump - many/*|art.ans"
+  "- among a collection, Ctrl-C|INT -|--out-dir o --png --tall - many/*|art.ans"
+  "- among a collection, a kill|TERM |--out-dir o --png --tall - many/*|art.ans"
   "- still being read, Ctrl-C|INT -|--png o/one.png -|in.fifo"
   "- still being read, a kill|TERM |--dump -|in.fifo"
 )
