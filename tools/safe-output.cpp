@@ -99,6 +99,10 @@ bool write_and_commit(dosfs::AtomicFile& f, const std::string& shown, const Writ
 // -1 with a message in `error` (the folder shown as `shown`).
 int open_folder(int at, const std::string& name, const std::string& shown, std::string& error) {
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  if (name.empty() || name == "." || name == "..") {  // the same folder or one above: no step in
+    error = "will not write into " + shown + ": it is not a folder inside";
+    return -1;
+  }
   int fd = openat(at, name.c_str(), kFlags);
   if (fd < 0 && errno == ENOENT && (mkdirat(at, name.c_str(), 0777) == 0 || errno == EEXIST))
     fd = openat(at, name.c_str(), kFlags);

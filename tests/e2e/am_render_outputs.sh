@@ -3,7 +3,8 @@
 # new file (as an unprivileged user: root may create files anywhere) keeps the old output
 # whole or writes the new one whole; Ctrl-C or a kill at any moment leaves no temporary in
 # the output folder or TMPDIR and no worker running; a symbolic link among the folders
-# inside the output folder is refused, and nothing is written where it points.
+# inside the output folder is refused, and nothing is written where it points; a pack
+# whose folder would be the output folder or the one above it gets a folder inside.
 set -u
 R=${AM_BIN:?AM_BIN not set}/tools/am-render
 [ -x "$R" ] || { echo "FAIL: $R not built"; exit 1; }
@@ -124,6 +125,11 @@ PY
     [ -z "$(ls -A elsewhere)" ] || fail "$name: written outside the folder: $(ls -R elsewhere)"
     [ -s out/plain.ans.dump ] && [ -L "$link" ] || fail "$name: the other file or the link is gone"
   done
+  # A pack named so that its folder would be DIR itself or the one above gets a folder inside.
+  mkdir -p up/out && cp links.zip ...zip
+  "$R" --out-dir up/out --dump ...zip > /dev/null 2> err < /dev/null || fail "...zip: $(cat err)"
+  [ -s up/out/pack/TOP.ANS.dump ] && [ -z "$(find up -maxdepth 1 -name '*.dump')" ] \
+    || fail "...zip is drawn into $(find up -name '*.dump')"
 else
   echo "skipped: links inside the output folder (no python3 to make the pack)"
 fi
