@@ -1,7 +1,5 @@
 #include "am-render-jobs.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -33,25 +31,6 @@ bool print_picture(const Picture& p, const Drawing& d, FILE* out, std::string& e
     case Output::text: print_text(p, d.depth, out); return true;
     default: return write_picture_png(p, d.glyphs, out, error);
   }
-}
-
-// Makes each folder of `folders` ("A/B/C") under `root` that is not there yet.
-bool make_folders(const std::string& root, const std::string& folders, std::string& error) {
-  std::string path = root;
-  for (size_t start = 0; start <= folders.size();) {
-    size_t slash = folders.find('/', start);
-    if (slash == std::string::npos) slash = folders.size();
-    path += "/" + folders.substr(start, slash - start);
-    start = slash + 1;
-    struct stat st;
-    if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && stat(path.c_str(), &st) == 0 &&
-                                            S_ISDIR(st.st_mode))) {
-      error = "cannot make the folder " + printable_name(path) + ": " +
-              (errno == EEXIST ? "a file has its name" : std::strerror(errno));
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -94,6 +73,8 @@ std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
         messages.notes.push_back(job.shown + " is written as " + printable_name(name) +
                                  ", since " + printable_name(base + ending(o.output)) +
                                  " is another FILE's");
+      job.out_dir = o.out_dir;
+      job.in_dir = name;
       job.output = o.out_dir + "/" + name;
     } else if (o.output == Output::png && o.png_path != "-") {
       job.output = o.png_path;
@@ -118,12 +99,12 @@ bool run_job(const Job& job, const Drawing& d, void (*on_read_error)(int dos_err
   if (dosfs::pack_path_read_was_cut())
     note += (note.empty() ? job.shown + ":" : ";") + " only the first " +
             std::to_string(kMaxMemberBytes) + " bytes of the member are drawn";
-  if (!job.folders.empty() && !make_folders(job.folder_root, job.folders, error)) return false;
-  if (!job.output.empty()) {
-    return safe_output::write_file(
-        job.output, [&](FILE* out, std::string& why) { return print_picture(p, d, out, why); },
-        error);
-  }
+  const safe_output::Writer write = [&](FILE* out, std::string& why) {
+    return print_picture(p, d, out, why);
+  };
+  if (!job.in_dir.empty())
+    return safe_output::write_file_under(job.out_dir, job.in_dir, write, error);
+  if (!job.output.empty()) return safe_output::write_file(job.output, write, error);
   errno = 0;
   bool ok = print_picture(p, d, stdout, error);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -14,9 +14,10 @@ namespace am_render {
 struct Job {
   std::string input;   // the path drawn (standard input: a temporary copy of it)
   std::string shown;   // the FILE as messages name it: printable, "-" for standard input
-  std::string output;  // the file written; "" for standard output
-  // The folders to make under folder_root before writing (a pack's, "PACK/SUB"): "" none.
-  std::string folder_root, folders;
+  std::string output;  // the file written, as messages name it; "" for standard output
+  // With --out-dir: DIR, and the file's path in it ("NAME", or a pack's "PACK/SUB/NAME",
+  // whose folders are made when missing); both "" otherwise.
+  std::string out_dir, in_dir;
   uint64_t member_index = UINT64_MAX;  // a pack's member: its place in the pack's listing
 };
 

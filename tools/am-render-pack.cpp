@@ -10,7 +10,9 @@ namespace {
 
 constexpr const char* kArtEndings[] = {".ans", ".asc", ".ice", ".diz", ".nfo", ".txt"};
 constexpr char kPackEnding[] = ".zip";
-constexpr char kNamelessPack[] = "pack";  // the folder of a pack named only ".zip"
+// The folder of a pack named only ".zip", or "..zip" or "...zip", whose folder would be
+// DIR itself or the folder above it.
+constexpr char kNamelessPack[] = "pack";
 
 bool ends_with_any_case(const std::string& s, const char* end) {
   const size_t n = std::strlen(end);
@@ -27,7 +29,7 @@ bool ends_with_any_case(const std::string& s, const char* end) {
 std::string pack_folder_name(const std::string& pack) {
   std::string base = pack.substr(pack.find_last_of('/') + 1);  // a pack is a file: no '/' at the end
   base.resize(base.size() - (sizeof kPackEnding - 1));
-  return base.empty() ? kNamelessPack : base;
+  return base.empty() || base == "." || base == ".." ? kNamelessPack : base;
 }
 
 }  // namespace
@@ -71,11 +73,10 @@ void plan_pack_jobs(const std::string& pack, const Options& o, std::set<std::str
     Job job;
     job.input = pack + "/" + m.path;
     job.shown = shown;
-    job.output = o.out_dir + "/" + folder + "/" + name;
-    job.folder_root = o.out_dir;
+    job.out_dir = o.out_dir;
+    job.in_dir = folder + "/" + name;
+    job.output = o.out_dir + "/" + job.in_dir;
     job.member_index = m.index;
-    const size_t slash = name.rfind('/');
-    job.folders = folder + (slash == std::string::npos ? "" : "/" + name.substr(0, slash));
     jobs.push_back(job);
     return true;
   });

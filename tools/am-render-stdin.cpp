@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "safe-output.h"
 #include "write_all.h"
 
 namespace am_render {
@@ -21,12 +22,17 @@ bool copy_stdin(std::string& path, std::string& error) {
   const char* dir = std::getenv("TMPDIR");
   std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/am-render-stdin.XXXXXX";
   if (pattern.size() > kMaxPath) pattern = "/tmp/am-render-stdin.XXXXXX";
-  std::memcpy(copy_path, pattern.c_str(), pattern.size() + 1);
-  int fd = mkstemp(copy_path);
-  if (fd < 0) {
-    error = std::string("cannot make a copy of standard input: ") + std::strerror(errno);
-    copy_path[0] = '\0';
-    return false;
+  int fd;
+  {
+    // The copy is made and its name is where the signal handler looks in one step.
+    safe_output::TerminationHeld held;
+    std::memcpy(copy_path, pattern.c_str(), pattern.size() + 1);
+    fd = mkstemp(copy_path);
+    if (fd < 0) {
+      error = std::string("cannot make a copy of standard input: ") + std::strerror(errno);
+      copy_path[0] = '\0';
+      return false;
+    }
   }
   char buf[kCopyChunk];
   for (;;) {

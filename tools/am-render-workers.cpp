@@ -61,15 +61,32 @@ void worker_read_failed(int dos_error) {
 
 // Ctrl-C or a kill in the middle of a write: the temporary goes, then the usual end.
 void worker_on_signal(int sig) {
-  const char* temp = safe_output::temporary_in_progress();
-  if (temp[0]) unlink(temp);
+  safe_output::remove_temporary_in_progress();
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
+// Sets `handler` for the terminating signals, with the others held while it runs; a signal
+// the caller of am-render left ignored stays ignored (a job run with nohup, or in the
+// background of a shell without job control).
+void handle_terminating_signals(void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : safe_output::kTerminatingSignals) sigaddset(&sa.sa_mask, sig);
+  for (int sig : safe_output::kTerminatingSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+// A worker begins with the terminating signals held (see Pool::spawn): its own handlers
+// first, then the mask am-render was started with.
 [[noreturn]] void worker_main(int fd, Shared* shared, const std::vector<Job>& jobs,
-                              const Drawing& d) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, worker_on_signal);
+                              const Drawing& d, const sigset_t& mask) {
+  handle_terminating_signals(worker_on_signal);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
   report_fd = fd;
   worker_jobs = &jobs;
   for (;;) {
@@ -94,14 +111,25 @@ struct Worker {
   long job = -1;         // the job it started and has not finished
 };
 
+// The workers not yet waited for, by slot; set and cleared with the terminating signals
+// held, so the handler below never sees a pid that is no longer a worker's.
 volatile pid_t live_pids[kMaxWorkers];
+volatile sig_atomic_t progress_shown = 0;  // a progress line is on standard error
+constexpr char kClearLine[] = "\r\x1b[K";
 
-// Ctrl-C or a kill of the parent: the workers end too (each removes its temporary), and the
-// copy of standard input goes.
+// Ctrl-C or a kill of am-render, at any moment: the workers get the same signal, and each
+// removes its temporary and ends; all are waited for, so none is left running or unreaped;
+// then the copy of standard input goes and am-render ends by that signal. Everything here
+// is async-signal-safe, and the process ends in the handler, so nothing it interrupted
+// goes on.
 void parent_on_signal(int sig) {
   for (int i = 0; i < kMaxWorkers; ++i)
     if (live_pids[i] > 0) kill(live_pids[i], sig);
+  for (int i = 0; i < kMaxWorkers; ++i)
+    while (live_pids[i] > 0 && waitpid(live_pids[i], nullptr, 0) < 0 && errno == EINTR) {
+    }
   remove_stdin_copy();
+  if (progress_shown) console::write_all(STDERR_FILENO, kClearLine, sizeof kClearLine - 1);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -128,6 +156,8 @@ class Pool {
     int p[2];
     if (pipe(p) != 0) return false;
     std::fflush(nullptr);  // nothing buffered may be written twice
+    // Held until the worker has its own handlers and the parent knows its pid.
+    safe_output::TerminationHeld held;
     pid_t pid = fork();
     if (pid < 0) {
       close(p[0]), close(p[1]);
@@ -137,7 +167,7 @@ class Pool {
       close(p[0]);
       for (Worker& w : workers_)
         if (w.fd >= 0) close(w.fd);
-      worker_main(p[1], shared_, jobs_, drawing_);
+      worker_main(p[1], shared_, jobs_, drawing_, held.mask_before());
     }
     close(p[1]);
     workers_[slot] = Worker{};
@@ -161,7 +191,8 @@ class Pool {
       step();
       draw_progress();
     }
-    if (progress_) std::fputs("\r\x1b[K", stderr);
+    if (progress_) std::fputs(kClearLine, stderr);
+    progress_shown = 0;
     if (broken_pipe_) {  // the reader of standard output has gone: end as any tool would
       remove_stdin_copy();
       signal(SIGPIPE, SIG_DFL);
@@ -240,9 +271,12 @@ class Pool {
     close(w.fd);
     w.fd = -1;
     int status = 0;
-    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    {
+      safe_output::TerminationHeld held;  // its pid is no worker's once it is waited for
+      while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      live_pids[slot] = 0;
     }
-    live_pids[slot] = 0;
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) broken_pipe_ = true;
     if (w.job >= 0 && !broken_pipe_) {
       ++failed_;
@@ -263,7 +297,7 @@ class Pool {
 
   // A message on its own line, under the progress line.
   void say(const std::string& text) {
-    if (progress_) std::fputs("\r\x1b[K", stderr);
+    if (progress_) std::fputs(kClearLine, stderr);
     std::fprintf(stderr, "am-render: %s\n", text.c_str());
     last_drawn_ = {};
   }
@@ -288,6 +322,7 @@ class Pool {
     }
     line.resize(cut);
     std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+    progress_shown = 1;
   }
 
   const std::vector<Job>& jobs_;
@@ -311,8 +346,9 @@ Outcome run_jobs(const std::vector<Job>& jobs, const Drawing& d, int workers, bo
     std::fprintf(stderr, "am-render: cannot share the job counter: %s\n", std::strerror(errno));
     return Outcome{0, 0, false};
   }
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, parent_on_signal);
   return pool.run(workers);
 }
+
+void end_cleanly_on_signals() { handle_terminating_signals(parent_on_signal); }
 
 }  // namespace am_render

@@ -22,4 +22,10 @@ struct Outcome {
 // the time so far.
 Outcome run_jobs(const std::vector<Job>& jobs, const Drawing& d, int workers, bool progress);
 
+// From now on SIGINT, SIGTERM and SIGHUP end am-render cleanly whenever they come: the
+// workers are ended and waited for, each removing the temporary it was writing, the copy
+// of standard input goes, and am-render ends by that signal (exit status 128 + its number
+// in a shell).
+void end_cleanly_on_signals();
+
 }  // namespace am_render

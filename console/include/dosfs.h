@@ -259,6 +259,9 @@ size_t text_read_c_line(TextReader& r, char* buf, size_t size);
 // full disk during the commit can leave the file torn or empty.
 struct AtomicFile {
   int fd = -1;
+  // The folder that `target` and `temp_path` are names in, when made by atomic_create_at
+  // (a descriptor of the file's own); -1 when they are paths.
+  int dir_fd = -1;
   std::string target;     // the host path that commit replaces
   std::string temp_path;  // the temporary file while it exists
   DosError error = kOk;   // the first write failure, kept for commit
@@ -277,6 +280,11 @@ enum class LinkPolicy { follow, replace };
 // Starts writing `name` (replacing any file of that name on commit). Empty name: 3.
 DosError atomic_create(AtomicFile& f, const std::string& name,
                        LinkPolicy links = LinkPolicy::follow);
+// Starts writing the file `name` (one name, no '/') in the folder open at `dir_fd`, as
+// atomic_create does, without a path being looked up again: a symbolic link of that name
+// is replaced, never followed, and there is no rewrite in place (a folder that takes no new
+// file gives 5). Empty name or one with a '/': 3.
+DosError atomic_create_at(AtomicFile& f, int dir_fd, const std::string& name);
 // Appends n bytes; a failure is kept and returned by every later call and by commit.
 DosError atomic_write(AtomicFile& f, const char* data, size_t n);
 // Flushes, closes and renames the temporary over the target. On failure the temporary is

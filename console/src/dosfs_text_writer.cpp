@@ -115,6 +115,45 @@ DosError commit_in_place(AtomicFile& f) {
   return e;
 }
 
+// The part of a target's name that its temporary keeps: at most kTempStemChars bytes,
+// never cut inside a UTF-8 sequence (some file systems refuse names that are not UTF-8).
+std::string temp_stem(const std::string& name) {
+  size_t len = std::min(kTempStemChars, name.size());
+  while (len > 0 && len < name.size() && (static_cast<unsigned char>(name[len]) & 0xC0) == 0x80)
+    --len;
+  return name.substr(0, len);
+}
+
+// Creates the temporary of the file `name` in the folder `dir` ("" or ending in '/', a
+// path from `at`), keeping the old file's mode and owner when `old` is given. 0, or the
+// errno of the create that failed (EEXIST when every name tried was taken).
+int open_temporary(AtomicFile& f, int at, const std::string& dir, const std::string& name,
+                   const struct stat* old) {
+  const std::string stem = temp_stem(name);
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    // A leading dot keeps the temporary out of every directory search.
+    std::string temp = dir + "." + stem + "." + random_suffix() + "~";
+    // Mode 0666 under the umask, as any new file; a replaced file keeps its own mode, and
+    // its owner where we may give it (as rewriting it in place would).
+    int fd = openat(at, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    if (old) {
+      if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+        // not ours to give away: the new file stays ours, as the rename makes it
+      }
+      fchmod(fd, old->st_mode & 0777);
+    }
+    f.fd = fd;
+    f.temp_path = temp;
+    f.error = kOk;
+    return 0;
+  }
+  return EEXIST;
+}
+
 std::string directory_of(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -131,44 +170,43 @@ DosError atomic_create(AtomicFile& f, const std::string& name, LinkPolicy links)
   if (e != kOk) return e;
   size_t slash = target.rfind('/');
   size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-  std::string dir = target.substr(0, name_at);
-  size_t stem_len = std::min(kTempStemChars, target.size() - name_at);
-  // Never cut inside a UTF-8 sequence: some file systems refuse names that are not UTF-8.
-  while (stem_len > 0 && name_at + stem_len < target.size() &&
-         (static_cast<unsigned char>(target[name_at + stem_len]) & 0xC0) == 0x80)
-    --stem_len;
-  std::string stem = target.substr(name_at, stem_len);
   struct stat old;
   bool replacing = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   if (links == LinkPolicy::replace && lstat(target.c_str(), &old) == 0 && S_ISLNK(old.st_mode))
     replacing = false;  // the link goes; the new file takes a new file's mode
-  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-    // A leading dot keeps the temporary out of every directory search.
-    std::string temp = dir + "." + stem + "." + random_suffix() + "~";
-    // Mode 0666 under the umask, as any new file; a replaced file keeps its own mode, and
-    // its owner where we may give it (as rewriting it in place would).
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      int err = errno;
-      if (err == EEXIST) continue;
-      // A read-only folder holding a writable file: rewrite the file itself, so the
-      // answers are not lost (see AtomicFile for what that gives up).
-      if ((err == EACCES || err == EPERM) && replacing && open_in_place(f, target)) return kOk;
-      return dos_error_for_path(err, temp);
-    }
-    if (replacing) {
-      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // not ours to give away: the new file stays ours, as the rename makes it
-      }
-      fchmod(fd, old.st_mode & 0777);
-    }
-    f.fd = fd;
+  const std::string dir = target.substr(0, name_at);
+  int err = open_temporary(f, AT_FDCWD, dir, target.substr(name_at), replacing ? &old : nullptr);
+  if (err == 0) {
     f.target = target;
-    f.temp_path = temp;
-    f.error = kOk;
     return kOk;
   }
-  return kAccessDenied;
+  if (err == EEXIST) return kAccessDenied;
+  // A read-only folder holding a writable file: rewrite the file itself, so the answers
+  // are not lost (see AtomicFile for what that gives up).
+  if ((err == EACCES || err == EPERM) && replacing && open_in_place(f, target)) return kOk;
+  return dos_error_for_path(err, dir + "." + temp_stem(target.substr(name_at)));
+}
+
+DosError atomic_create_at(AtomicFile& f, int dir_fd, const std::string& name) {
+  atomic_abort(f);
+  if (name.empty() || name.find('\0') != std::string::npos || name.find('/') != std::string::npos)
+    return kPathNotFound;
+  struct stat old;
+  bool replacing = false;
+  if (fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(old.st_mode)) {
+    if (!S_ISREG(old.st_mode)) return kAccessDenied;
+    if (faccessat(dir_fd, name.c_str(), W_OK, 0) != 0) return dos_error_from_errno(errno, false);
+    replacing = true;
+  }
+  f.dir_fd = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (f.dir_fd < 0) return dos_error_from_errno(errno, true);
+  int err = open_temporary(f, f.dir_fd, "", name, replacing ? &old : nullptr);
+  if (err == 0) {
+    f.target = name;
+    return kOk;
+  }
+  atomic_abort(f);
+  return err == EEXIST ? kAccessDenied : dos_error_from_errno(err, false);
 }
 
 DosError atomic_write(AtomicFile& f, const char* data, size_t n) {
@@ -191,22 +229,28 @@ DosError atomic_commit(AtomicFile& f) {
   int fd = f.fd;
   f.fd = -1;
   if (close(fd) != 0 && e == kOk) e = dos_write_error_from_errno(errno);
-  if (e == kOk && rename(f.temp_path.c_str(), f.target.c_str()) != 0)
+  const int at = f.dir_fd >= 0 ? f.dir_fd : AT_FDCWD;
+  if (e == kOk && renameat(at, f.temp_path.c_str(), at, f.target.c_str()) != 0)
     e = dos_error_from_errno(errno, false);
   if (e != kOk) {
     atomic_abort(f);
     return e;
   }
-  sync_directory(directory_of(f.target));
-  f.temp_path.clear();
-  f.target.clear();
+  if (f.dir_fd >= 0)
+    fsync(f.dir_fd);  // as sync_directory: a refusal is no failure of the write
+  else
+    sync_directory(directory_of(f.target));
+  f.temp_path.clear();  // it is the target now: only the folder is left to close
+  atomic_abort(f);
   return kOk;
 }
 
 void atomic_abort(AtomicFile& f) {
   if (f.fd >= 0) close(f.fd);
   f.fd = -1;
-  if (!f.temp_path.empty()) unlink(f.temp_path.c_str());
+  if (!f.temp_path.empty()) unlinkat(f.dir_fd >= 0 ? f.dir_fd : AT_FDCWD, f.temp_path.c_str(), 0);
+  if (f.dir_fd >= 0) close(f.dir_fd);
+  f.dir_fd = -1;
   f.temp_path.clear();
   f.target.clear();
   f.error = kOk;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -139,6 +140,58 @@ TEST_F(DosfsWrite, NamesThatCannotBeCreated) {
     EXPECT_EQ(write_text_file(c.name, "text"), c.result);
   }
   EXPECT_EQ(entries(), std::vector<std::string>{"adir"});
+}
+
+// A file made in a folder held open: it lands in that folder even after the folder's path
+// names another one, a link of its name is replaced and its target kept, and names that
+// are not one name in the folder are refused.
+TEST_F(DosfsWrite, CreateAtWritesInTheFolderItHoldsAndNeverThroughALink) {
+  ASSERT_EQ(mkdir(path("held").c_str(), 0755), 0);
+  std::ofstream(path("victim"), std::ios::binary) << "keep";
+  ASSERT_EQ(symlink("../victim", path("held/link.png").c_str()), 0);
+  ASSERT_EQ(mkdir(path("held/adir").c_str(), 0755), 0);
+  int dir = open(path("held").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  ASSERT_EQ(rename(path("held").c_str(), path("moved").c_str()), 0);
+  ASSERT_EQ(mkdir(path("held").c_str(), 0755), 0);  // the old path, another folder now
+  for (const char* name : {"out.png", "link.png"}) {
+    SCOPED_TRACE(name);
+    AtomicFile f;
+    ASSERT_EQ(atomic_create_at(f, dir, name), kOk);
+    ASSERT_EQ(atomic_write(f, "new", 3), kOk);
+    ASSERT_EQ(atomic_commit(f), kOk);
+    EXPECT_EQ(contents(path("moved/") + name), "new");
+  }
+  struct Case {
+    std::string name;
+    DosError result;
+  };
+  const Case cases[] = {
+      {"", kPathNotFound},
+      {"adir", kAccessDenied},
+      {"adir/x.png", kPathNotFound},
+      {"../x.png", kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AtomicFile f;
+    EXPECT_EQ(atomic_create_at(f, dir, c.name), c.result);
+  }
+  {
+    AtomicFile dropped;
+    ASSERT_EQ(atomic_create_at(dropped, dir, "dropped.png"), kOk);
+  }
+  close(dir);
+  EXPECT_EQ(contents(path("victim")), "keep");
+  struct stat st;
+  ASSERT_EQ(lstat(path("moved/link.png").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  std::vector<std::string> moved;
+  for (const auto& e : std::filesystem::directory_iterator(path("moved")))
+    moved.push_back(e.path().filename().string());
+  std::sort(moved.begin(), moved.end());
+  EXPECT_EQ(moved, (std::vector<std::string>{"adir", "link.png", "out.png"}));
+  EXPECT_TRUE(std::filesystem::is_empty(path("held")));
 }
 
 TEST_F(DosfsWrite, SymlinkStaysALinkAndItsFileIsReplaced) {
