@@ -82,10 +82,22 @@ bg_kill() {
   done
   [ $stopped = yes ] || fail "the background job did not stop: $(ps -o stat= -p "$(cat "$D/job")")"
   check_terminal untouched
+  # kill %1 continues a job the shell knows is stopped, so that it can act on the signal.
   wait_prompt 2
-  type_line 'kill %1; wait %1; echo "rc=$?"'
-  wait_for "rc=143"
+  type_line jobs
+  wait_for "Stopped"
   wait_prompt 3
+  type_line 'kill %1'
+  local gone=no
+  for _ in $(seq 200); do
+    ps -p "$(cat "$D/job")" >/dev/null || { gone=yes; break; }
+    sleep 0.05
+  done
+  [ $gone = yes ] || fail "the job did not end: $(ps -o stat= -p "$(cat "$D/job")")"
+  wait_prompt 4
+  type_line jobs
+  wait_for "Terminated"  # by that SIGTERM
+  wait_prompt 5
   check_terminal untouched
   exit_shell 0
 }
