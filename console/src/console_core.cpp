@@ -143,7 +143,9 @@ void service_now(bool break_point) {
   if (!st.backend || st.in_service) return;
   st.calls_since_service = 0;
   st.in_service = true;
-  if (int sig = signals_take_terminating()) end_by_signal(sig);
+  // The signal stays recorded on the way out, so the backend knows the program is ending
+  // (it neither waits for a turn on the terminal nor for a terminal that takes no output).
+  if (int sig = signals_terminating()) end_by_signal(sig);
   if (signals_take_interrupt()) st.break_pending = true;
   st.backend->poll_keys(st.incoming);
   if (st.backend->take_break()) st.break_pending = true;

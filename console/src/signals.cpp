@@ -176,6 +176,8 @@ int signals_take_terminating() {
   return sig;
 }
 
+int signals_terminating() { return g_terminating.load(); }
+
 bool signals_take_interrupt() {
   bool hit = (g_bits.fetch_and(~kInterruptBit) & kInterruptBit) != 0;
   refresh_arrived();
@@ -228,21 +230,40 @@ int take() {
   return g_bits.fetch_and(~kMine) & kMine;
 }
 
-void stop_self() {
+namespace {
+
+// Stops the process by `sig`'s default action, sent by `send`, and returns once it is
+// continued: true then, false when it did not stop (the system never stops an orphaned
+// process group). A signal that ends the program and comes while it is stopped is acted on
+// as soon as it is continued (a shell's kill and timeout continue the job they end).
+bool stop_by(int sig, void (*send)(int)) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  sigaction(SIGTSTP, &dfl, nullptr);
+  struct sigaction own;
+  sigaction(sig, &dfl, &own);
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, sig);
   sigset_t old;
   sigprocmask(SIG_UNBLOCK, &set, &old);
-  raise(SIGTSTP);  // stops here until SIGCONT
+  g_bits.fetch_and(~kContinued);
+  if (!g_signal_arrived) send(sig);  // one that came meanwhile is acted on instead
+  const bool stopped = (g_bits.fetch_and(~kContinued) & kContinued) != 0;
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  struct sigaction sa = action(on_signal, SA_RESTART);
-  if (g_job_installed) sigaction(SIGTSTP, &sa, nullptr);
+  sigaction(sig, &own, nullptr);
+  return stopped;
 }
+
+void raise_signal(int sig) { raise(sig); }
+// The whole job stops, as when the system stops a background job that uses the terminal.
+void signal_group(int sig) { kill(0, sig); }
+
+}  // namespace
+
+bool stop_self() { return stop_by(SIGTSTP, raise_signal); }
+
+bool stop_for_terminal() { return stop_by(SIGTTOU, signal_group); }
 
 }  // namespace terminal_signals
 

@@ -27,6 +27,8 @@ void signals_install();
 void signals_set_emergency_restore(void (*restore)());
 // The terminating signal recorded (SIGTERM, SIGHUP, SIGQUIT), or 0; cleared by reading.
 int signals_take_terminating();
+// The same, left recorded.
+int signals_terminating();
 // True when SIGINT came since the last call.
 bool signals_take_interrupt();
 // The terminal is gone: the program ends as SIGHUP would end it.
@@ -48,8 +50,14 @@ bool install();
 void uninstall();
 // The signals recorded since the last call (0 at once when none: no system call).
 int take();
-// Stops the process as SIGTSTP would by default; returns once it is continued.
-void stop_self();
+// Stops the process as SIGTSTP would by default; returns once it is continued: true then,
+// false when it did not stop (an orphaned process group, which the system never stops).
+// None is sent when a signal that ends the program or breaks has come: it is acted on first.
+bool stop_self();
+// The same by SIGTTOU to the whole process group, as the system stops a background job
+// that would use the terminal: the shell shows the job stopped until it is in the
+// foreground. The terminal is not touched before it.
+bool stop_for_terminal();
 }  // namespace terminal_signals
 
 }  // namespace console

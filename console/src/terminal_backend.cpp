@@ -20,6 +20,7 @@
 #include "redirected_key_decoder.h"
 #include "presenter.h"
 #include "terminal_capability.h"
+#include "terminal_modes.h"
 #include "vga_palette.h"
 #include "write_all.h"
 
@@ -32,6 +33,9 @@ constexpr size_t kReadChunk = 4096;
 constexpr int kMaxReadsPerLook = 8;
 constexpr int64_t kUsPerMs = 1000;
 constexpr int kDefaultCols = 80, kDefaultRows = 25;
+// Without a controlling terminal no SIGWINCH comes: the size is looked at whenever a wait
+// wakes, and a wait wakes at least this often to look.
+constexpr int64_t kSizeLookIntervalUs = 250000;
 
 // Alternate screen, then autowrap off; the cursor follows the model from the first present.
 const char kEnterBytes[] = "\x1b[?1049h\x1b[?7l";
@@ -81,12 +85,17 @@ class TerminalBackend final : public Backend {
  private:
   bool find_terminal();
   void refuse_unless_full_screen();
+  void wait_for_turn_or_end();
+  bool wait_for_turn();
+  bool set_modes(const termios& modes, int when);
   void enter();
   void leave();
   void handle_signals();
   void suspend();
-  void reenter();
+  void resume();
+  void size_now(int& cols, int& rows);
   void read_size();
+  void look_at_size(int64_t now);
   void flush(int64_t now);
   bool look(int64_t now);
   bool collect(std::vector<TimedKey>& out, int64_t now);
@@ -94,11 +103,15 @@ class TerminalBackend final : public Backend {
 
   int tty_fd_ = -1;   // the screen, and the keys when standard input is this terminal
   int key_fd_ = -1;   // tty_fd_ or standard input
+  bool controlling_ = false;  // tty_fd_ is the controlling terminal, shared by the jobs
   bool keys_from_tty_ = false;
   bool stdout_is_screen_ = false;
   termios saved_{};
   termios raw_{};
   volatile sig_atomic_t entered_ = 0;  // raw mode and alternate screen are on
+  // The terminal is this job's to use (its foreground job, or not a controlling terminal):
+  // only then is a byte sent or a mode changed.
+  volatile sig_atomic_t held_ = 0;
   bool restored_ = false;              // restore() ran: stay out for good
   bool output_dead_ = false;           // the terminal is gone (hangup)
   bool input_ended_ = false;
@@ -112,6 +125,7 @@ class TerminalBackend final : public Backend {
   std::string out_;
   int64_t last_look_us_ = INT64_MIN / 2;
   int64_t last_flush_us_ = INT64_MIN / 2;
+  int64_t last_size_look_us_ = INT64_MIN / 2;
 };
 
 TerminalBackend::~TerminalBackend() {
@@ -129,6 +143,7 @@ TerminalBackend::~TerminalBackend() {
 bool TerminalBackend::find_terminal() {
   tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_fd_ >= 0) {
+    controlling_ = true;
     keys_from_tty_ = same_terminal(STDIN_FILENO, tty_fd_);
     stdout_is_screen_ = same_terminal(STDOUT_FILENO, tty_fd_);
     // A job outside the terminal's foreground group would be stopped (SIGTTOU) by the
@@ -159,38 +174,53 @@ void TerminalBackend::refuse_unless_full_screen() {
 
 bool TerminalBackend::open() {
   if (!find_terminal()) return false;
-  refuse_unless_full_screen();
-  if (tcgetattr(tty_fd_, &saved_) != 0) return false;
   key_fd_ = keys_from_tty_ ? tty_fd_ : STDIN_FILENO;
-
-  raw_ = saved_;
-  if (keys_from_tty_) {
-    // Raw: every key a byte, no signals from the keyboard (Ctrl+C is a key and a break,
-    // Ctrl+Z a key, as under DOS), no flow control, 8-bit.
-    raw_.c_iflag &=
-        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw_.c_cflag |= CS8;
-  } else {
-    // Keys come from redirected input: the terminal only stops echoing stray typing over
-    // the screen; Ctrl+C still raises SIGINT.
-    raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON);
-  }
-  raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw_.c_cc[VMIN] = 1;
-  raw_.c_cc[VTIME] = 0;
+  // The way back is in place before the terminal changes: a signal from here on finds it.
+  // The handlers are in place before the wait for the terminal too, which sees by them
+  // that it was continued.
+  terminal_signals::install();
+  g_active = this;
+  signals_set_emergency_restore(emergency_restore_open_backend);
+  wait_for_turn_or_end();
+  held_ = 1;
+  refuse_unless_full_screen();
+  // The modes to put back are read once the terminal is ours: before, they are whatever
+  // the job that has it set (a shell's line editor, say).
+  if (modes_get(tty_fd_, saved_) != 0) return false;
+  raw_ = keys_from_tty_ ? key_modes(saved_, controlling_) : quiet_modes(saved_);
 
   const char* blink = std::getenv("AM_BLINK");
   presenter_ = Presenter(colour_depth_from_env(), !(blink && std::strcmp(blink, "off") == 0));
   decoder_ = KeyDecoder(escape_timeout_from_env());
-  // The way back is in place before the terminal changes: a signal from here on finds it.
-  terminal_signals::install();
-  g_active = this;
-  signals_set_emergency_restore(emergency_restore_open_backend);
   enter();
   read_size();
   return true;
+}
+
+// A job started in the background waits, stopped, until it is brought to the foreground.
+// Told to end meanwhile, or with a terminal that can never be its, it ends here, the
+// terminal untouched: there is nothing yet to put back.
+void TerminalBackend::wait_for_turn_or_end() {
+  if (wait_for_turn()) return;
+  const int sig = signals_take_terminating();
+  signals_end_by(sig != 0 ? sig : SIGINT);  // no terminating signal: it was SIGINT
+}
+
+// Waits, stopped, while another job has the terminal; true once it is this job's. False
+// when the program is to end first (a signal came), or when the terminal can never be its
+// (hung up, or an orphaned process group, which the system never stops): that ends the
+// program as a hang-up.
+bool TerminalBackend::wait_for_turn() {
+  for (;;) {
+    const TerminalTurn turn = terminal_turn(tty_fd_, controlling_);
+    if (turn == TerminalTurn::ours) return true;
+    if (g_signal_arrived) return false;
+    if (turn == TerminalTurn::gone || !terminal_signals::stop_for_terminal()) break;
+  }
+  if (g_signal_arrived) return false;  // it came as the job was about to stop
+  output_dead_ = true;
+  signals_note_hangup();
+  return false;
 }
 
 int64_t TerminalBackend::now_us() {
@@ -199,21 +229,32 @@ int64_t TerminalBackend::now_us() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-// Raw mode, then the alternate screen with autowrap off.
+// Sets the terminal's modes; a terminal that refuses (hung up) is gone.
+bool TerminalBackend::set_modes(const termios& modes, int when) {
+  if (modes_set(tty_fd_, when, modes) == 0) return true;
+  output_dead_ = true;
+  return false;
+}
+
+// Raw mode, then the alternate screen with autowrap off; nothing while the terminal is
+// not this job's, nor when the modes cannot be set.
 void TerminalBackend::enter() {
-  tcsetattr(tty_fd_, TCSADRAIN, &raw_);
+  if (!held_ || output_dead_ || !set_modes(raw_, TCSADRAIN)) return;
   send(kEnterBytes, sizeof kEnterBytes - 1);
   entered_ = 1;
   presenter_.invalidate();
 }
 
-// The terminal back as it was: the bytes first, then the modes.
+// The terminal back as it was: the bytes first, then the modes. A terminal another job has
+// taken meanwhile is that job's: it is left as it is.
 void TerminalBackend::leave() {
   if (!entered_) return;
   entered_ = 0;
+  if (held_ && terminal_turn(tty_fd_, controlling_) != TerminalTurn::ours) held_ = 0;
+  if (!held_) return;
   send(kLeaveBytes, sizeof kLeaveBytes - 1);
   // Stray typing while keys came from elsewhere is not left for the shell.
-  tcsetattr(tty_fd_, keys_from_tty_ ? TCSADRAIN : TCSAFLUSH, &saved_);
+  set_modes(saved_, keys_from_tty_ ? TCSADRAIN : TCSAFLUSH);
 }
 
 void TerminalBackend::restore() {
@@ -224,21 +265,40 @@ void TerminalBackend::restore() {
 }
 
 void TerminalBackend::emergency_restore() {
-  if (!entered_) return;
+  if (!entered_ || !held_) return;
   entered_ = 0;
   write_all(tty_fd_, kLeaveBytes, sizeof kLeaveBytes - 1);
   tcsetattr(tty_fd_, TCSANOW, &saved_);
 }
 
-// Asks the terminal its size and repaints everything at it.
-void TerminalBackend::read_size() {
+// The terminal's size, 80x25 when it does not say.
+void TerminalBackend::size_now(int& cols, int& rows) {
   winsize ws{};
-  int cols = kDefaultCols, rows = kDefaultRows;
+  cols = kDefaultCols;
+  rows = kDefaultRows;
   if (ioctl(tty_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     cols = ws.ws_col;
     rows = ws.ws_row;
   }
+}
+
+// Asks the terminal its size and repaints everything at it.
+void TerminalBackend::read_size() {
+  int cols, rows;
+  size_now(cols, rows);
   presenter_.resize(cols, rows);
+}
+
+// Without a controlling terminal, where no SIGWINCH tells of a resize: a size that changed
+// repaints at the new size, as SIGWINCH would.
+void TerminalBackend::look_at_size(int64_t now) {
+  if (controlling_) return;
+  last_size_look_us_ = now;
+  int cols, rows;
+  size_now(cols, rows);
+  if (cols == presenter_.term_cols() && rows == presenter_.term_rows()) return;
+  presenter_.resize(cols, rows);
+  if (have_last_) flush(now);
 }
 
 // Acts on the signals the handlers recorded: resize, stop, continue. A terminal that is
@@ -250,7 +310,7 @@ void TerminalBackend::handle_signals() {
   if (sigs & terminal_signals::kStopRequested) {
     suspend();
   } else if (sigs & terminal_signals::kContinued) {
-    reenter();  // stopped and continued by someone else: the terminal may have changed
+    resume();  // stopped and continued by someone else: the terminal may have changed
   }
   if (sigs & terminal_signals::kResized) {
     read_size();
@@ -261,16 +321,21 @@ void TerminalBackend::handle_signals() {
 // Puts the terminal back, stops, and on continuing takes it again and repaints.
 void TerminalBackend::suspend() {
   leave();
+  held_ = 0;
   terminal_signals::stop_self();
-  terminal_signals::take();  // the SIGCONT that woke us (a resize meanwhile is handled below)
+  terminal_signals::take();  // a stop asked again meanwhile (a resize is handled below)
   signals_drain_wake();
-  reenter();
+  resume();
 }
 
-void TerminalBackend::reenter() {
+// Continued: once the terminal is this job's again (a job continued in the background
+// waits, stopped, for the foreground) it takes the terminal and repaints everything. A job
+// that is to end instead leaves the terminal as it is; the console ends it next.
+void TerminalBackend::resume() {
+  held_ = wait_for_turn() ? 1 : 0;
+  if (!held_) return;
   if (entered_) {
-    tcsetattr(tty_fd_, TCSADRAIN, &raw_);
-    send(kEnterBytes, sizeof kEnterBytes - 1);
+    if (set_modes(raw_, TCSADRAIN)) send(kEnterBytes, sizeof kEnterBytes - 1);
     presenter_.invalidate();
   } else {
     enter();
@@ -288,9 +353,10 @@ void TerminalBackend::flush(int64_t now) {
   if (!out_.empty()) send(out_.data(), out_.size());
 }
 
-// Sends bytes to the terminal; once a write fails (hung up) nothing more is sent.
+// Sends bytes to the terminal while it is this job's; once a write fails (hung up, EIO)
+// nothing more is sent. A write cut short by a signal goes on (write_all).
 void TerminalBackend::send(const char* p, size_t n) {
-  if (!output_dead_ && write_all(tty_fd_, p, n) != 0) output_dead_ = true;
+  if (held_ && !output_dead_ && write_all(tty_fd_, p, n) != 0) output_dead_ = true;
 }
 
 // Reads what input is there without waiting; true when it has all been read.
@@ -343,6 +409,7 @@ void TerminalBackend::poll_keys(std::vector<TimedKey>& out) {
   if (!buffered && now - last_look_us_ >= kLookIntervalUs) {
     if (look(now)) decoder_.tick(now);
   }
+  if (!controlling_ && now - last_size_look_us_ >= kSizeLookIntervalUs) look_at_size(now);
   collect(out, now);
 }
 
@@ -365,12 +432,16 @@ void TerminalBackend::wait_keys(int64_t deadline_us, std::vector<TimedKey>& out)
       const int64_t ms = (until - now + kUsPerMs - 1) / kUsPerMs;
       timeout_ms = static_cast<int>(std::min<int64_t>(std::max<int64_t>(ms, 0), INT_MAX));
     }
+    if (!controlling_ && (timeout_ms < 0 || timeout_ms > kSizeLookIntervalUs / kUsPerMs)) {
+      timeout_ms = static_cast<int>(kSizeLookIntervalUs / kUsPerMs);
+    }
     if (g_signal_arrived) return;  // the console ends the program or breaks: no sleep
     pollfd fds[2];
     nfds_t nfds = 0;
     fds[nfds++] = {signals_wake_fd(), POLLIN, 0};
     if (!input_ended_) fds[nfds++] = {key_fd_, POLLIN, 0};
     if (poll(fds, nfds, timeout_ms) > 0 && (fds[0].revents & POLLIN)) signals_drain_wake();
+    look_at_size(now_us());
     if (blink != INT64_MAX && now_us() >= blink) flush(now_us());
   }
 }

@@ -3,7 +3,8 @@
 # window onto the screen around the cursor while it is smaller than the screen, a full
 # repaint when it grows, the screen in the top-left corner of a larger one, the same picture
 # after a storm of resizes, 40-column modes two terminal columns a cell; and suspension by
-# SIGTSTP (terminal put back while stopped, raw mode and a full repaint on SIGCONT).
+# SIGTSTP (terminal put back while stopped, raw mode and a full repaint on SIGCONT); and
+# under setsid, where no SIGWINCH comes, a resize seen without a key.
 set -u
 E2E_NAME=terminal-resize
 source "$(dirname "$0")/../support/tmux.sh"
@@ -94,4 +95,16 @@ wait_for "k e y p r o b e"
 tm resize-window -t t -x 60 -y 25
 for _ in $(seq 50); do [ "$(row 5)" = '@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_' ] && break; sleep 0.1; done
 [ "$(row 5)" = '@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_' ] || fail "40 columns in 60: $(row 5)"
+
+# Under setsid the pane's terminal is not the controlling one: the resize is still seen,
+# with no key to wake the program.
+command -v setsid >/dev/null || { echo "SKIP: setsid is not installed"; exit 0; }
+start_program "$WORK" "exec setsid -w '$PROBE'"
+wait_for "keyprobe  truecolor"
+tm resize-window -t t -x 30 -y 4
+wait_for "need 20x5, have 30x4"
+tm resize-window -t t -x 80 -y 25
+wait_row 10 "$GLYPHS"
+tm send-keys -t t q
+check_restored t "$WORK" 0
 echo "PASS"
