@@ -66,8 +66,10 @@ std::vector<ReadFile> files_read(const Options& o) {
   std::vector<ReadFile> read;
   for (const std::string& file : o.files) {
     if (file == "-") continue;  // read from a copy of our own
-    std::string pack, member;
-    const std::string& host = dosfs::pack_split_path(file, pack, member) ? pack : file;
+    // The file the drawing opens: "city.ans" may be CITY.ANS, or a pack's member.
+    std::string host, pack, member;
+    if (dosfs::resolve_name(file, host) != dosfs::kOk) host = file;
+    if (dosfs::pack_split_path(host, pack, member)) host = pack;
     struct stat st;
     if (stat(host.c_str(), &st) == 0) read.push_back({st.st_dev, st.st_ino, printable_name(host)});
   }

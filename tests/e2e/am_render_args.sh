@@ -34,6 +34,8 @@ cases=(
   "--png=NAME for a name that begins with -|0|--png=-x.png city.ans|./-x.png|||"
   "--png naming the FILE it draws|2|--png city.ans city.ans|||will not replace city.ans: it is city.ans, which is drawn|"
   "--png naming another link to the FILE|2|--png link.png city.ans|||will not replace link.png: it is city.ans, which is drawn|"
+  "--png naming the FILE found in another case|2|--png city.ans CITY.ANS|||will not replace city.ans: it is city.ans, which is drawn|"
+  "--png naming the pack of the member drawn|2|--png noart.zip noart.zip/logo.gif|||will not replace noart.zip: it is noart.zip, which is drawn|"
   "-- before a FILE named --out-dir|0|--png out.png -- --out-dir|out.png|||"
   "-- before a FILE named --png in a folder|0|--out-dir o1 --dump -- --png|o1/--png.dump|||"
   "a folder output that is another FILE|1|--out-dir . --png pic pic.png|pic.png.png||will not replace ./pic.png: it is pic.png, which is drawn|"
