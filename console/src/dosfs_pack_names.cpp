@@ -41,17 +41,6 @@ bool is_ascii(const char* s) {
   return true;
 }
 
-bool is_utf8(const char* s, size_t n) {
-  const auto* p = reinterpret_cast<const uint8_t*>(s);
-  for (size_t i = 0; i < n;) {
-    char32_t cp = 0;
-    size_t len = 0;
-    if (console::utf8_decode(p + i, n - i, cp, len) != console::Utf8::ok) return false;
-    i += len;
-  }
-  return true;
-}
-
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
@@ -83,7 +72,7 @@ void pack_name_to_utf8(const char* stored, std::string& out) {
     return;
   }
   const size_t n = std::strlen(stored);
-  if (is_utf8(stored, n)) {
+  if (console::utf8_well_formed(stored, n)) {
     out.assign(stored, n);
     return;
   }
