@@ -68,11 +68,17 @@ std::string host_file_fault(const std::string& path) {
 
 }  // namespace
 
+std::string host_file_of(const std::string& path) {
+  std::string host, pack, member;
+  if (dosfs::resolve_name(path, host) != dosfs::kOk) host = path;
+  return dosfs::pack_split_path(host, pack, member) ? pack : host;
+}
+
 std::string read_failure_text(const std::string& path, int e) {
-  std::string pack, member;
-  const bool in_pack = dosfs::is_pack_path(path) || dosfs::pack_split_path(path, pack, member);
-  const std::string fault = host_file_fault(pack.empty() ? path : pack);
+  const std::string host = host_file_of(path);
+  const std::string fault = host_file_fault(host);
   if (!fault.empty()) return fault;
+  const bool in_pack = dosfs::is_pack_path(host);
   switch (e) {
     case dosfs::kFileNotFound:
     case dosfs::kPathNotFound: return std::strerror(ENOENT);

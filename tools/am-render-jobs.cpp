@@ -61,15 +61,12 @@ struct ReadFile {
   std::string shown;
 };
 
-// The host files the FILEs read: each FILE, or the pack a member path goes through.
+// The host files the FILEs read (host_file_of).
 std::vector<ReadFile> files_read(const Options& o) {
   std::vector<ReadFile> read;
   for (const std::string& file : o.files) {
     if (file == "-") continue;  // read from a copy of our own
-    // The file the drawing opens: "city.ans" may be CITY.ANS, or a pack's member.
-    std::string host, pack, member;
-    if (dosfs::resolve_name(file, host) != dosfs::kOk) host = file;
-    if (dosfs::pack_split_path(host, pack, member)) host = pack;
+    const std::string host = host_file_of(file);  // "city.ans" may open CITY.ANS
     struct stat st;
     if (stat(host.c_str(), &st) == 0) read.push_back({st.st_dev, st.st_ino, printable_name(host)});
   }
