@@ -2,7 +2,9 @@
 // of host names, one per line. As a scan does, the valid 8.3 names are reserved first and
 // every other name then gets its alias. Every alias is a valid 8.3 name of at most 12
 // characters, in upper case, with its "~N", equal to no valid name of the directory and to
-// no other alias; every valid name matches itself and "*.*".
+// no other alias; every valid name matches itself and "*.*". Each name is also a pack
+// member's as stored: it comes out as UTF-8 (itself when it was UTF-8), and the path
+// written for it holds only printable characters in parts that cannot climb out.
 #include <cstring>
 #include <set>
 #include <string>
@@ -10,7 +12,9 @@
 
 #include "dosfs.h"
 #include "dosfs_alias.h"
+#include "dosfs_pack.h"
 #include "fuzz_check.h"
+#include "utf8.h"
 
 namespace {
 
@@ -50,6 +54,30 @@ void check_alias(const char* alias, const std::set<std::string>& reserved,
   FUZZ_CHECK(dosfs::mask_matches("*.*", alias), "*.* finds an alias");
 }
 
+bool is_utf8(const std::string& s) { return console::utf8_well_formed(s.data(), s.size()); }
+
+void check_member_name(const std::string& stored) {
+  std::string name;
+  dosfs::pack_name_to_utf8(stored.c_str(), name);
+  FUZZ_CHECK(is_utf8(name), "a member's name comes out as UTF-8");
+  if (is_utf8(stored)) FUZZ_CHECK(name == stored, "a UTF-8 name is kept as it is");
+  const std::string path = dosfs::pack_member_output_path(name).path;
+  if (path.empty()) return;  // nothing to write: refused
+  FUZZ_CHECK(path.front() != '/' && path.back() != '/', "a written path is relative");
+  size_t part_start = 0;
+  for (size_t i = 0; i <= path.size();) {
+    if (i == path.size() || path[i] == '/') {
+      const std::string part = path.substr(part_start, i - part_start);
+      FUZZ_CHECK(!part.empty() && part != "." && part != "..", "no part climbs out or is empty");
+      part_start = ++i;
+      continue;
+    }
+    const size_t len = dosfs::host_text_printable_at(path, i);
+    FUZZ_CHECK(len > 0 && path[i] != '\\', "a written path is printable, without '\\'");
+    i += len;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dosfs::AliasTable table;
   std::set<std::string> reserved, given;
   for (const std::string& name : lines) {
+    check_member_name(name);
     dosfs::mask_matches(mask.c_str(), name.c_str());  // any mask, any name: no crash
     if (!dosfs::is_valid_83(name)) continue;
     FUZZ_CHECK(name.size() <= dosfs::kMaxName83, "a valid name has at most 12 characters");

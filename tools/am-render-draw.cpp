@@ -1,6 +1,11 @@
 // The two drawings am-render can make: the viewer's (render_file) and the application
 // program's (standard output through the console's ANSI.SYS interpreter). Both on a
 // headless screen with a virtual clock, so no delay costs any time.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <deque>
 
@@ -8,6 +13,7 @@
 #include "am-render.h"
 #include "backend.h"
 #include "dosfs.h"
+#include "dosfs_pack.h"
 #include "headless_backend.h"
 #include "renderer_observer.h"
 #include "viewer.h"
@@ -43,13 +49,43 @@ void keep_drawn(const console::Screen& s) {
 
 }  // namespace
 
-std::string dos_error_text(int e) {
+namespace {
+
+constexpr char kPackDamaged[] = "the pack is damaged or not a zip";
+
+// What is wrong with the host file `path` (a FILE, or the pack a member path goes
+// through) in the host's own words, or "" when it is a regular file that opens.
+std::string host_file_fault(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  close(fd);
+  return "";
+}
+
+}  // namespace
+
+std::string host_file_of(const std::string& path) {
+  std::string host, pack, member;
+  if (dosfs::resolve_name(path, host) != dosfs::kOk) host = path;
+  return dosfs::pack_split_path(host, pack, member) ? pack : host;
+}
+
+std::string read_failure_text(const std::string& path, int e) {
+  const std::string host = host_file_of(path);
+  const std::string fault = host_file_fault(host);
+  if (!fault.empty()) return fault;
+  const bool in_pack = dosfs::is_pack_path(host);
   switch (e) {
-    case dosfs::kFileNotFound: return "file not found";
-    case dosfs::kPathNotFound: return "path not found";
-    case dosfs::kTooManyOpenFiles: return "too many open files";
-    case dosfs::kAccessDenied: return "access denied (not a readable plain file)";
-    case dosfs::kDiskReadError: return "read error";
+    case dosfs::kFileNotFound:
+    case dosfs::kPathNotFound: return std::strerror(ENOENT);
+    case dosfs::kTooManyOpenFiles: return std::strerror(EMFILE);
+    case dosfs::kAccessDenied:
+      return in_pack ? "not a plain member (a folder or a link)" : std::strerror(EACCES);
+    case dosfs::kDiskReadError: return in_pack ? kPackDamaged : std::strerror(EIO);
     default: return "DOS error " + std::to_string(e);
   }
 }
@@ -61,7 +97,7 @@ bool check_readable(const std::string& path, const std::string& shown, dosfs::Te
                     std::string& error) {
   dosfs::DosError e = dosfs::text_open(r, path);
   if (e == dosfs::kOk) return true;
-  error = "cannot read " + shown + ": " + dos_error_text(e);
+  error = "cannot read " + shown + ": " + read_failure_text(path, e);
   return false;
 }
 
@@ -120,7 +156,7 @@ bool draw_as_stdout(const std::string& path, const std::string& shown, Picture& 
   console::console_open_headless(console::KeyScript{}, options);
   am_proj::stream_screen(r);
   if (dosfs::text_error(r) != dosfs::kOk) {
-    error = "cannot read " + shown + ": " + dos_error_text(dosfs::text_error(r));
+    error = "cannot read " + shown + ": " + read_failure_text(path, dosfs::text_error(r));
     return false;
   }
   picture_of(console::console_screen(), {}, out);

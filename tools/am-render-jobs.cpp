@@ -1,5 +1,7 @@
 #include "am-render-jobs.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -31,6 +33,46 @@ bool print_picture(const Picture& p, const Drawing& d, FILE* out, std::string& e
     case Output::text: print_text(p, d.depth, out); return true;
     default: return write_picture_png(p, d.glyphs, out, error);
   }
+}
+
+// A file that is read, by what it is (device and inode), not by the name it was given.
+struct ReadFile {
+  dev_t dev;
+  ino_t ino;
+  std::string shown;
+};
+
+// The host files the FILEs read (host_file_of).
+std::vector<ReadFile> files_read(const Options& o) {
+  std::vector<ReadFile> read;
+  for (const std::string& file : o.files) {
+    if (file == "-") continue;  // read from a copy of our own
+    const std::string host = host_file_of(file);  // "city.ans" may open CITY.ANS
+    struct stat st;
+    if (stat(host.c_str(), &st) == 0) read.push_back({st.st_dev, st.st_ino, printable_name(host)});
+  }
+  return read;
+}
+
+// Drops every job whose output is a file some FILE reads (by its own name, a link or another
+// path): writing it would replace the art with its picture, or a pack with one member's.
+void keep_inputs_whole(const Options& o, std::vector<Job>& jobs, PlanMessages& messages) {
+  const std::vector<ReadFile> read = files_read(o);
+  std::vector<Job> kept;
+  kept.reserve(jobs.size());
+  for (Job& job : jobs) {
+    struct stat st;
+    const ReadFile* hit = nullptr;
+    if (!job.output.empty() && stat(job.output.c_str(), &st) == 0)
+      for (const ReadFile& r : read)
+        if (r.dev == st.st_dev && r.ino == st.st_ino) hit = &r;
+    if (hit == nullptr)
+      kept.push_back(std::move(job));
+    else
+      messages.failures.push_back("will not replace " + printable_name(job.output) +
+                                  ": it is " + hit->shown + ", which is drawn");
+  }
+  jobs = std::move(kept);
 }
 
 }  // namespace
@@ -81,6 +123,7 @@ std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
     }
     jobs.push_back(job);
   }
+  keep_inputs_whole(o, jobs, messages);
   return jobs;
 }
 

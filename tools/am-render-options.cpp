@@ -20,7 +20,9 @@ constexpr char kUsage[] =
     "               without it FILE is drawn by the viewer's own renderer\n"
     "  --dump       print the cells as hex (character byte, attribute byte)\n"
     "  --text       print the screen as UTF-8 in colour (the default)\n"
-    "  --png        write the screen as a PNG, 8x16 pixels a cell (OUT - : standard output)\n"
+    "  --png        write the screen as a PNG, 8x16 pixels a cell (OUT - : standard\n"
+    "               output; a name that begins with - as --png=NAME or ./NAME), never\n"
+    "               over the FILE drawn\n"
     "  --tall       put every row that scrolled off the top above the final screen\n"
     "  --colors=24bit|256|16  the colours of --text; by default those the terminal\n"
     "               has (TERM, COLORTERM) when standard output is one, else 24-bit\n"
@@ -28,24 +30,43 @@ constexpr char kUsage[] =
     "               (a base name met again gets .2, .3 ... before that ending); a pack\n"
     "               (.zip) has its art members drawn into DIR/PACK/\n"
     "  -j N         draw N files at a time (default: one a core)\n"
-    "A FILE - is standard input; PACK.zip/MEMBER is one member of a pack.\n"
+    "A FILE - is standard input; PACK.zip/MEMBER is one member of a pack; after --\n"
+    "every argument is a FILE.\n"
     "Exit status: 0 all drawn, 1 some files failed, 2 bad usage or nothing drawn.\n"
     "The font for --png is read from AM_RENDER_FONT, or\n"
     "else /usr/share/consolefonts/default8x16.psf.gz (Debian package console-data).\n";
 
+// What the options' values are, for the messages.
+constexpr char kFolderValue[] = "the folder to draw into";
+constexpr char kDepthValue[] = "a colour depth (24bit, 256 or 16)";
+constexpr char kJobsValue[] = "the number of files to draw at a time";
+
+// One line on standard error: the mistake, and where the usage is.
 [[noreturn]] void usage_error(const std::string& what) {
-  std::fprintf(stderr, "am-render: %s\n%s", printable_name(what).c_str(), kUsage);
+  std::fprintf(stderr, "am-render: %s; try --help\n", printable_name(what).c_str());
   std::exit(kNothingDone);
 }
 
-// The value of "--name=value" or "--name value" at argv[i] (moving i past it), or null when
-// argv[i] is neither.
-const char* option_value(const char* name, int argc, char** argv, int& i) {
+// An option, not a FILE or a value: "-" alone is standard input.
+bool looks_like_option(const char* a) { return a[0] == '-' && a[1] != '\0'; }
+
+// True when argv[i] is the option `name`, alone or as "name=value".
+bool is_option(const char* arg, const char* name) {
   size_t n = std::strlen(name);
-  if (std::strncmp(argv[i], name, n) != 0) return nullptr;
+  return std::strncmp(arg, name, n) == 0 && (arg[n] == '\0' || arg[n] == '=');
+}
+
+// The value of "--name=value" or "--name value" at argv[i] (moving i past it), or null when
+// argv[i] is neither. A value of its own that looks like an option is a mistake ("--png
+// --tall F" lost its PNG's name), never taken as the value; "--name=-x" gives one so.
+// `wants` says what the value is, for the messages.
+const char* option_value(const char* name, const char* wants, int argc, char** argv, int& i) {
+  if (!is_option(argv[i], name)) return nullptr;
+  const size_t n = std::strlen(name);
   if (argv[i][n] == '=') return argv[i] + n + 1;
-  if (argv[i][n] != '\0') return nullptr;
-  if (++i >= argc) usage_error(std::string(name) + " needs a value");
+  if (++i >= argc) usage_error(std::string(name) + " needs " + wants);
+  if (looks_like_option(argv[i]))
+    usage_error(std::string(name) + " needs " + wants + ", not the option " + argv[i]);
   return argv[i];
 }
 
@@ -79,20 +100,38 @@ void check_forms(const Options& o, int outputs) {
   if (stdin_files > 1) usage_error("standard input (-) can be read only once");
 }
 
+// --png takes the name of its PNG only in the one-file form: true when the arguments hold
+// --out-dir as an option (before any "--"; a value never looks like an option, so no value
+// can be it).
+bool collection_form(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+    if (is_option(argv[i], "--out-dir")) return true;
+  return false;
+}
+
+// --png at argv[i]: in the one-file form its PNG's name follows (or is given as --png=OUT).
+void take_png(Options& o, int argc, char** argv, int& i) {
+  o.output = Output::png;
+  if (o.to_dir) {
+    if (argv[i][5] == '=') usage_error("--png takes no name with --out-dir (each FILE has its own)");
+    return;
+  }
+  const char* v = option_value("--png", "the name of the PNG to write (or -)", argc, argv, i);
+  if (!*v) usage_error("--png needs the name of the PNG to write (or -)");
+  o.png_path = v;
+}
+
 }  // namespace
 
 Options parse_options(int argc, char** argv) {
   Options o;
-  // --png takes the name of its PNG only in the one-file form: look for --out-dir first.
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--out-dir", 9) == 0 && (argv[i][9] == '\0' || argv[i][9] == '='))
-      o.to_dir = true;
+  o.to_dir = collection_form(argc, argv);
   int outputs = 0;
   bool only_files = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const char* v = nullptr;
-    if (only_files || a[0] != '-' || a[1] == '\0') {
+    if (only_files || !looks_like_option(a)) {
       o.files.push_back(a);
     } else if (std::strcmp(a, "--") == 0) {
       only_files = true;
@@ -110,18 +149,15 @@ Options parse_options(int argc, char** argv) {
       o.output = Output::dump, ++outputs;
     } else if (std::strcmp(a, "--text") == 0) {
       o.output = Output::text, ++outputs;
-    } else if (std::strcmp(a, "--png") == 0) {
-      o.output = Output::png, ++outputs;
-      if (!o.to_dir) {
-        if (++i >= argc) usage_error("--png needs the name of the PNG to write (or -)");
-        o.png_path = argv[i];
-      }
-    } else if ((v = option_value("--out-dir", argc, argv, i))) {
-      if (!*v) usage_error("--out-dir needs a folder");
+    } else if (is_option(a, "--png")) {
+      take_png(o, argc, argv, i), ++outputs;
+    } else if ((v = option_value("--out-dir", kFolderValue, argc, argv, i))) {
+      if (!*v) usage_error(std::string("--out-dir needs ") + kFolderValue);
       o.out_dir = v;
-    } else if ((v = option_value("--colors", argc, argv, i))) {
+    } else if ((v = option_value("--colors", kDepthValue, argc, argv, i))) {
       o.depth = parse_depth(v), o.depth_given = true;
-    } else if ((v = option_value("--jobs", argc, argv, i)) || (v = option_value("-j", argc, argv, i))) {
+    } else if ((v = option_value("--jobs", kJobsValue, argc, argv, i)) ||
+               (v = option_value("-j", kJobsValue, argc, argv, i))) {
       o.workers = parse_workers(v);
     } else if (std::strncmp(a, "-j", 2) == 0) {
       o.workers = parse_workers(a + 2);

@@ -26,8 +26,9 @@ struct Options {
   std::vector<std::string> files;  // "-" is standard input
 };
 
-// Reads the arguments. --help and --version print and exit 0; a mistake prints the usage
-// on standard error and exits with kNothingDone.
+// Reads the arguments. --help and --version print and exit 0; a mistake prints one line
+// on standard error (what is wrong; try --help) and exits with kNothingDone. An option
+// means the same wherever it stands, up to "--", after which every argument is a FILE.
 Options parse_options(int argc, char** argv);
 
 }  // namespace am_render

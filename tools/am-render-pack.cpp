@@ -81,7 +81,7 @@ void plan_pack_jobs(const std::string& pack, const Options& o, std::set<std::str
     return true;
   });
   if (e != dosfs::kOk)
-    messages.failures.push_back("cannot read " + shown_pack + ": " + dos_error_text(e));
+    messages.failures.push_back("cannot read " + shown_pack + ": " + read_failure_text(pack, e));
   else if (art == 0)
     messages.notes.push_back(shown_pack + " holds no art (no member ending in .ans, .asc, .ice, "
                              ".diz, .nfo or .txt)");

@@ -55,7 +55,8 @@ void report(RecordKind kind, uint32_t job, const std::string& text) {
 // it its own way; the parent starts another for the jobs left.
 void worker_read_failed(int dos_error) {
   report(kFailed, current_job,
-         "cannot read " + (*worker_jobs)[current_job].shown + ": " + dos_error_text(dos_error));
+         "cannot read " + (*worker_jobs)[current_job].shown + ": " +
+             read_failure_text((*worker_jobs)[current_job].input, dos_error));
   _exit(kWorkerGaveUp);
 }
 

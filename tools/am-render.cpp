@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
   for (const std::string& n : plan.notes) std::fprintf(stderr, "am-render: %s\n", n.c_str());
   for (const std::string& n : plan.failures) std::fprintf(stderr, "am-render: %s\n", n.c_str());
   const bool progress = o.to_dir && isatty(STDERR_FILENO);
-  am_render::Outcome done = am_render::run_jobs(jobs, d, worker_count(o), progress);
+  // Nothing to draw (a pack with no art, every FILE refused): no worker is started.
+  am_render::Outcome done;
+  if (!jobs.empty()) done = am_render::run_jobs(jobs, d, worker_count(o), progress);
   am_render::remove_stdin_copy();
   if (!done.started || done.drawn == 0) return kNothingDone;
   return done.failed + plan.failures.size() > 0 ? am_render::kSomeFailed : am_render::kAllDone;

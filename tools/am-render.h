@@ -39,8 +39,14 @@ bool draw_as_viewer(const std::string& path, const std::string& shown, bool tall
 // to standard output on a headless 80x25 screen.
 bool draw_as_stdout(const std::string& path, const std::string& shown, Picture& out,
                     std::string& error);
-// A DOS error number in words.
-std::string dos_error_text(int dos_error);
+// The host file the FILE `path` reads: the file its DOS name opens (in another case, or
+// through an alias), or for a member path the pack it goes through.
+std::string host_file_of(const std::string& path);
+// Why `path` (a FILE, a pack, or a member through its pack) could not be read, given the
+// DOS error the file services gave: the host's words for what the host says is wrong with
+// the file ("No such file or directory", "Is a directory", "Permission denied"), else the
+// error's ("Input/output error"; in a pack, a missing member or damage).
+std::string read_failure_text(const std::string& path, int dos_error);
 
 // "screen COLS ROWS", a line of hex cells per row, "cursor X Y".
 void print_dump(const Picture& p, FILE* out);

@@ -42,10 +42,11 @@ std::string not_replaceable(int at, const std::string& name) {
   return "not a regular file";
 }
 
-// errno's words for a failed write, or a DOS error's when errno says nothing.
+// errno's words for a failed write; when errno says nothing, the system's words for the
+// DOS error the file services gave.
 std::string reason(int err, dosfs::DosError e) {
   if (err != 0) return std::strerror(err);
-  return e == dosfs::kAccessDenied ? "access denied" : "DOS error " + std::to_string(e);
+  return e == dosfs::kAccessDenied ? std::strerror(EACCES) : "DOS error " + std::to_string(e);
 }
 
 // Starts `f` by `create`, with its temporary recorded for the signal handler in the same

@@ -310,5 +310,8 @@ std::string host_text_shown_cp437(const std::string& host);
 // A host name for a report on the terminal: printable UTF-8 as it is, every other byte
 // (C0 and C1 controls, DEL, bytes of no valid UTF-8 sequence) as the text \xNN.
 std::string host_text_escaped(const std::string& host);
+// The length of the printable UTF-8 character at host[i], or 0 when none starts there (a
+// C0 or C1 control, DEL, a byte of no valid UTF-8 sequence): what host_text_escaped keeps.
+size_t host_text_printable_at(const std::string& host, size_t i);
 
 }  // namespace dosfs

@@ -31,7 +31,7 @@ bool pack_split_path(const std::string& path, std::string& pack, std::string& me
 
 // One regular member of a pack, as the listing shows it.
 struct PackMember {
-  std::string path;       // the whole member name as stored ("group/sub/piece.ans")
+  std::string path;       // the whole member name, as UTF-8 ("group/sub/piece.ans")
   std::string base_name;  // its last component: after the last '/' or '\'
   uint64_t index = 0;     // its place among all entries of the pack, from 0
   int64_t size = -1;      // the size of its data when the header tells it, else -1
@@ -60,7 +60,8 @@ struct PackReader {
   PackReader& operator=(const PackReader&) = delete;
 };
 
-// Opens the member whose whole name is `member_path` (bytes compared exactly). With
+// Opens the member whose whole name is `member_path` (as the listing gives it, bytes
+// compared exactly). With
 // `index` from the listing, only the entry at that place is taken, so of two members of
 // one name the one listed is read (and a pack changed since it was listed gives 2).
 // Without it, the first regular member of that name. The pack's errors are pack_list's;
@@ -125,10 +126,18 @@ using PackFoundVisitor = std::function<void(const PackFoundName&)>;
 DosError pack_find(const std::string& pack, const char* mask, size_t max_found,
                    const PackFoundVisitor& visit, uint64_t* named = nullptr);
 
+// A member's name as stored (`stored`) as UTF-8, into `out`. A zip name carries no
+// character set but the UTF-8 flag, and DOS tools wrote code page 437 without it. So a name
+// that is well-formed UTF-8 is kept as it is (a flagged one, or one a tool wrote as UTF-8
+// without the flag, as Info-ZIP's zip does), and any other is code page 437: each byte
+// from 0x80 on becomes its character ("CAF\x82.ANS" is "CAF\xC3\xA9.ANS"); ASCII, and so
+// any control byte, stays as it is.
+void pack_name_to_utf8(const char* stored, std::string& out);
+
 // A member's name made into a relative path to write under a folder of its own: '\' is
 // a separator as '/' is; empty, "." and ".." components and a leading drive ("C:") are
-// dropped, so the path can never climb out of the folder or be absolute; control bytes
-// become '_'. `cleaned`: the path differs from the member's name. An empty `path`: the
+// dropped, so the path can never climb out of the folder or be absolute; a control
+// character (C0, DEL, or C1 such as U+009B) and a byte of no UTF-8 character become '_'. `cleaned`: the path differs from the member's name. An empty `path`: the
 // name has nothing left to write (refused).
 struct PackOutputPath {
   std::string path;

@@ -36,6 +36,12 @@ void append_escape(std::string& out, unsigned char b) {
   out += hex;
 }
 
+// The printable character at host[i]: its length, 0 when none starts there.
+size_t printable_at(const std::string& host, size_t i, char32_t& cp) {
+  size_t len = utf8_at(host, i, cp);
+  return len == 0 || is_control(cp) ? 0 : len;
+}
+
 // Walks the UTF-8 characters of `host`: a byte that starts no printable character is
 // escaped into `out`, each printable character (its code point and its bytes at
 // host[i, i + len)) goes to `shown`.
@@ -44,8 +50,8 @@ std::string escape_unprintable(const std::string& host, Shown shown) {
   std::string out;
   for (size_t i = 0; i < host.size();) {
     char32_t cp = 0;
-    size_t len = utf8_at(host, i, cp);
-    if (len == 0 || is_control(cp)) {
+    size_t len = printable_at(host, i, cp);
+    if (len == 0) {
       append_escape(out, static_cast<unsigned char>(host[i]));
       ++i;
       continue;
@@ -57,6 +63,11 @@ std::string escape_unprintable(const std::string& host, Shown shown) {
 }
 
 }  // namespace
+
+size_t host_text_printable_at(const std::string& host, size_t i) {
+  char32_t cp = 0;
+  return printable_at(host, i, cp);
+}
 
 std::string host_text_from_cp437(const std::string& cp437) {
   std::string out;

@@ -33,9 +33,11 @@ struct OpenPack {
 };
 
 // libarchive gives a name flagged as UTF-8 in the current locale's charset, and in the C
-// locale (the programs never set one) it cannot and the name is lost. Member names are
-// bytes, as host file names are, so packs are read with the thread in C.UTF-8, where a
-// UTF-8 name comes through as it is stored; names without the flag are copied as bytes.
+// locale (the programs never set one) it cannot and the name is lost. So packs are read
+// with the thread in C.UTF-8, where a UTF-8 name comes through as it is stored; names
+// without the flag are copied as bytes, and pack_name_to_utf8 reads those as DOS wrote
+// them. (libarchive's own "hdrcharset" conversion would go through iconv, and would also
+// turn a UTF-8 name that a tool stored without the flag into mojibake.)
 class Utf8NamesScope {
  public:
   Utf8NamesScope() {
@@ -85,11 +87,11 @@ DosError next_entry(OpenPack& p, struct archive_entry*& entry) {
   return kOk;
 }
 
-// The member's name as stored, in the bytes the pack holds.
-const char* entry_path(struct archive_entry* entry) {
+// The member's name as UTF-8, into `out` (pack_name_to_utf8).
+void entry_path(struct archive_entry* entry, std::string& out) {
   const char* path = archive_entry_pathname(entry);
   if (path == nullptr) path = archive_entry_pathname_utf8(entry);
-  return path == nullptr ? "" : path;
+  pack_name_to_utf8(path == nullptr ? "" : path, out);
 }
 
 // Sets `base` to what follows the last separator of `path`, into its own buffer: a
@@ -120,7 +122,7 @@ DosError pack_list(const std::string& pack, size_t max_matches, const PackVisito
     e = next_entry(p, entry);
     if (e != kOk || entry == nullptr) break;
     if (!is_regular(entry)) continue;
-    m.path = entry_path(entry);
+    entry_path(entry, m.path);
     set_base_name(m.path, m.base_name);
     if (m.base_name.empty()) continue;
     m.index = p.next_index - 1;
@@ -200,6 +202,7 @@ DosError pack_open_member(PackReader& r, const std::string& pack,
   }
   DosError e = kOk;
   DosError not_found = kFileNotFound;
+  std::string name;
   for (;;) {
     struct archive_entry* entry = nullptr;
     e = next_entry(s->pack, entry);
@@ -207,7 +210,8 @@ DosError pack_open_member(PackReader& r, const std::string& pack,
     if (entry == nullptr) return not_found;
     const uint64_t at = s->pack.next_index - 1;
     if (index != kAnyMemberIndex && at < index) continue;
-    if (member_path == entry_path(entry)) {
+    entry_path(entry, name);
+    if (member_path == name) {
       if (is_regular(entry)) break;
       not_found = kAccessDenied;
     }

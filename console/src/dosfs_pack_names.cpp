@@ -1,9 +1,13 @@
-// Names around packs: which paths are packs, where a pack ends inside a longer path, and a
-// member's name made safe to write under a folder.
+// Names around packs: which paths are packs, where a pack ends inside a longer path, a
+// member's name as UTF-8, and a member's name made safe to write under a folder.
 #include <sys/stat.h>
+
+#include <cstring>
 #include <vector>
 
+#include "cp437.h"
 #include "dosfs_pack.h"
+#include "utf8.h"
 
 namespace dosfs {
 
@@ -12,6 +16,11 @@ namespace {
 constexpr char kPackExtension[] = ".zip";
 constexpr size_t kPackExtensionChars = sizeof kPackExtension - 1;
 constexpr char kControlReplacement = '_';
+constexpr unsigned char kFirstNonAscii = 0x80;
+// U+0080 to U+009F, the C1 controls, are 0xC2 and one byte of 0x80 to 0x9F in UTF-8.
+constexpr unsigned char kC1Lead = 0xC2, kC1SecondFirst = 0x80, kC1SecondLast = 0x9F;
+
+bool is_c1_second(unsigned char b) { return b >= kC1SecondFirst && b <= kC1SecondLast; }
 
 bool ends_in_pack_extension(const std::string& path) {
   if (path.size() < kPackExtensionChars) return false;
@@ -26,7 +35,11 @@ bool ends_in_pack_extension(const std::string& path) {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
+bool is_ascii(const char* s) {
+  for (; *s; ++s)
+    if (static_cast<unsigned char>(*s) >= kFirstNonAscii) return false;
+  return true;
+}
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -53,6 +66,26 @@ bool pack_split_path(const std::string& path, std::string& pack, std::string& me
   return false;
 }
 
+void pack_name_to_utf8(const char* stored, std::string& out) {
+  if (is_ascii(stored)) {  // nearly every name: the same in both readings
+    out.assign(stored);
+    return;
+  }
+  const size_t n = std::strlen(stored);
+  if (console::utf8_well_formed(stored, n)) {
+    out.assign(stored, n);
+    return;
+  }
+  out.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char b = static_cast<unsigned char>(stored[i]);
+    if (b < kFirstNonAscii)
+      out.push_back(stored[i]);
+    else
+      console::utf8_append(out, console::cp437_unicode(b));
+  }
+}
+
 PackOutputPath pack_member_output_path(const std::string& member) {
   std::vector<std::string> parts;
   std::string part;
@@ -65,12 +98,25 @@ PackOutputPath pack_member_output_path(const std::string& member) {
     if (!part.empty() && part != "." && part != "..") parts.push_back(part);
     part.clear();
   };
-  for (char c : member) {
-    if (is_separator(c)) {
+  for (size_t i = 0; i < member.size();) {
+    if (is_separator(member[i])) {
       end_part();
-    } else {
-      part += is_control(static_cast<unsigned char>(c)) ? kControlReplacement : c;
+      ++i;
+      continue;
     }
+    // A control (C0, DEL, C1) or a byte of no UTF-8 character would act on a terminal
+    // that lists the folder: one '_' each.
+    const size_t len = host_text_printable_at(member, i);
+    if (len == 0) {
+      part += kControlReplacement;
+      ++i;
+      if (i < member.size() && static_cast<unsigned char>(member[i - 1]) == kC1Lead &&
+          is_c1_second(static_cast<unsigned char>(member[i])))
+        ++i;  // a C1 control is two bytes in UTF-8 and one character
+      continue;
+    }
+    part.append(member, i, len);
+    i += len;
   }
   end_part();
   PackOutputPath out;

@@ -38,6 +38,17 @@ Utf8 utf8_decode(const uint8_t* p, size_t n, char32_t& cp, size_t& len) {
   return Utf8::ok;
 }
 
+bool utf8_well_formed(const char* s, size_t n) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s);
+  for (size_t i = 0; i < n;) {
+    char32_t cp = 0;
+    size_t len = 0;
+    if (utf8_decode(p + i, n - i, cp, len) != Utf8::ok) return false;
+    i += len;
+  }
+  return true;
+}
+
 size_t utf8_encode(char32_t cp, char out[kUtf8MaxLength]) {
   const auto byte = [](char32_t v) { return static_cast<char>(static_cast<uint8_t>(v)); };
   if (cp < 0x80) {

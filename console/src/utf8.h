@@ -14,6 +14,8 @@ enum class Utf8 { ok, incomplete, invalid };
 // bytes so far begin a character but n ends it early. invalid: `len` bytes (at least one)
 // cannot begin a character; the byte after them may.
 Utf8 utf8_decode(const uint8_t* p, size_t n, char32_t& cp, size_t& len);
+// True when s[0..n) is UTF-8 from end to end.
+bool utf8_well_formed(const char* s, size_t n);
 
 constexpr size_t kUtf8MaxLength = 4;
 // Writes the UTF-8 form of `cp` (at most U+10FFFF, no surrogate) to `out` and returns its

@@ -51,9 +51,9 @@ sed 's/\x1b\[[0-9;]*m//g; s/ *$//' "$WORK/tall" | sed -n '1p;30p' | tr '\n' '|' 
 
 # Failures: a clear message on standard error and exit status 2.
 "$R" --dump "$WORK/none.ans" > /dev/null 2> "$WORK/err"; rc=$?
-[ "$rc" -eq 2 ] && grep -q "cannot read .*none.ans: file not found" "$WORK/err" || fail "missing file: $rc $(cat "$WORK/err")"
+[ "$rc" -eq 2 ] && grep -q "cannot read .*none.ans: No such file or directory" "$WORK/err" || fail "missing file: $rc $(cat "$WORK/err")"
 "$R" --dump "$WORK" > /dev/null 2> "$WORK/err"; rc=$?
-[ "$rc" -eq 2 ] && grep -q "cannot read" "$WORK/err" || fail "directory: $rc $(cat "$WORK/err")"
+[ "$rc" -eq 2 ] && grep -q "cannot read .*: Is a directory" "$WORK/err" || fail "directory: $rc $(cat "$WORK/err")"
 AM_RENDER_FONT=$WORK/no-font.psf.gz "$R" --png "$WORK/b.png" "$WORK/a.ans" 2> "$WORK/err"; rc=$?
 [ "$rc" -eq 2 ] && grep -q "cannot open the font" "$WORK/err" && [ ! -e "$WORK/b.png" ] || fail "missing font: $rc $(cat "$WORK/err")"
 echo "PASS"

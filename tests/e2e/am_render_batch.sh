@@ -22,13 +22,13 @@ mkdir dir.ans
 # name | exit status | command | files that must exist after it | what standard error must
 # hold (nothing at all when empty)
 cases=(
-  "a failing file among good ones|1|--out-dir o1 --png good.ans missing.ans dir.ans one/same.ans|o1/good.ans.png o1/same.ans.png|cannot read missing.ans: file not found"
+  "a failing file among good ones|1|--out-dir o1 --png good.ans missing.ans dir.ans one/same.ans|o1/good.ans.png o1/same.ans.png|cannot read missing.ans: No such file or directory"
   "every file failing|2|--out-dir o2 --dump missing.ans dir.ans||cannot read dir.ans"
   "two files of one base name|0|--out-dir o3 --dump one/same.ans two/same.ans|o3/same.ans.dump o3/same.ans.2.dump|two/same.ans is written as same.ans.2.dump"
   "the same file twice|0|--out-dir o4 --text -j 1 good.ans good.ans|o4/good.ans.txt o4/good.ans.2.txt|good.ans is written as good.ans.2.txt"
-  "a name with control bytes|1|--out-dir o5 good.ans $'esc\\033[31m.ans'|o5/good.ans.txt|cannot read esc\\\\x1B\\[31m.ans: file not found"
+  "a name with control bytes|1|--out-dir o5 good.ans $'esc\\033[31m.ans'|o5/good.ans.txt|cannot read esc\\\\x1B\\[31m.ans: No such file or directory"
   "a control name drawn|0|--out-dir o6 $'esc\\033]0;x\\a.ans'|o6/$'esc\\033]0;x\\a.ans.txt'|"
-  "a read error in mid-file|2|--dump /proc/self/mem||cannot read /proc/self/mem: read error"
+  "a read error in mid-file|2|--dump /proc/self/mem||cannot read /proc/self/mem: Input/output error"
   "an output folder that is a file|2|--out-dir good.ans --png good.ans||good.ans is not a folder"
   "--help|0|--help||"
   "an unknown option|2|--frobnicate good.ans||unknown option --frobnicate"

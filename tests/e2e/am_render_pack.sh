@@ -45,8 +45,15 @@ pack("crc.zip", [("good.ans", b"good\r\n"), ("bad.ans", b"bad data here\r\n"), (
      zipfile.ZIP_STORED)
 data = open("crc.zip", "rb").read()
 open("crc.zip", "wb").write(data.replace(b"bad data", b"BAD data"))
+# Names as tools stored them: code page 437 bytes without the UTF-8 flag (zipfile flags
+# every name that is not ASCII, so those bytes go in afterwards), and flagged UTF-8 names,
+# one of them holding the C1 control U+009B.
+pack("names.zip", [("CAF@.ANS", b"cafe\r\n"), ("A@B.ANS", b"cent\r\n"),
+                   ("caf\u00e9.ans", b"utf8\r\n"), ("csi\u009b2J.ans", b"csi\r\n")])
+data = open("names.zip", "rb").read()
+open("names.zip", "wb").write(data.replace(b"CAF@", b"CAF\x82").replace(b"A@B", b"A\x9bB"))
 PY
-[ -s art.zip ] && [ -s crc.zip ] || fail "the packs were not made"
+[ -s art.zip ] && [ -s crc.zip ] && [ -s names.zip ] || fail "the packs were not made"
 printf '\033[1;31mtop\r\n' > top.ans
 
 # A pack into out/art/: members in subfolders apart, a base name met twice in two folders.
@@ -74,6 +81,16 @@ for said in "art.zip/../../climb.ans is written as art/climb.ans.dump" \
 done
 ! grep -q $'\033' err || fail "a raw escape reached standard error"
 
+# Member names in UTF-8 for the files written: code page 437 converted, a C1 control
+# cleaned with a note (and escaped in it), nothing raw on standard error.
+"$R" --out-dir nm --dump names.zip > /dev/null 2> err < /dev/null || fail "names.zip: $(cat -v err)"
+[ "$(cd nm/names && ls | sort | tr '\n' ' ')" = "$(printf '%s ' 'A¢B.ANS.dump' 'CAFé.ANS.dump' \
+  'café.ans.dump' csi_2J.ans.dump | tr ' ' '\n' | sort | tr '\n' ' ')" ] || fail "names written: $(ls nm/names)"
+grep -q "^6307 6107 6607 6507 " nm/names/CAFé.ANS.dump || fail "CAFé.ANS is not the member CAF\\x82.ANS"
+[ "$(cat err)" = 'am-render: names.zip/csi\xC2\x9B2J.ans is written as names/csi_2J.ans.dump: its name is made safe to write in the folder' ] \
+  || fail "names.zip: stderr $(cat -v err)"
+"$R" --dump names.zip/CAFé.ANS | cmp -s - nm/names/CAFé.ANS.dump || fail "names.zip/CAFé.ANS does not draw that member"
+
 # Damaged packs fail by name; the good members and the other FILE are written, exit 1.
 "$R" --out-dir bad --dump -j 2 cut.zip crc.zip top.ans > /dev/null 2> err < /dev/null
 rc=$?
@@ -81,8 +98,8 @@ rc=$?
 for f in cut/first.ans crc/good.ans crc/after.ans top.ans; do
   [ -s "bad/$f.dump" ] || fail "bad/$f.dump not written: $(cat -v err)"
 done
-for said in "cannot read cut.zip: read error" "cannot read cut.zip/second.ans: read error" \
-            "cannot read crc.zip/bad.ans: read error"; do
+for said in "cannot read cut.zip: the pack is damaged or not a zip" "cannot read cut.zip/second.ans: the pack is damaged or not a zip" \
+            "cannot read crc.zip/bad.ans: the pack is damaged or not a zip"; do
   grep -q -- "$said" err || fail "stderr lacks /$said/: $(cat -v err)"
 done
 [ ! -e bad/crc/bad.ans.dump ] && [ ! -e bad/cut/second.ans.dump ] || fail "a damaged member was written"
@@ -98,7 +115,7 @@ done
 "$R" --png member.png art.zip/one/SAME.ANS 2> err && "$R" --png file.png same.ans && cmp -s member.png file.png \
   || fail "--png: the member and the file differ; $(cat -v err)"
 "$R" --dump art.zip/one/NONE.ANS > /dev/null 2> err
-[ $? = 2 ] && grep -q "cannot read art.zip/one/NONE.ANS: file not found" err || fail "a missing member: $(cat -v err)"
+[ $? = 2 ] && grep -q "cannot read art.zip/one/NONE.ANS: No such file or directory" err || fail "a missing member: $(cat -v err)"
 "$R" --dump art.zip > /dev/null 2> err
 [ $? = 2 ] && grep -q "art.zip is a pack: --out-dir DIR" err || fail "a pack without --out-dir: $(cat -v err)"
 

@@ -139,7 +139,8 @@ TEST_F(DosfsPack, ListsRegularMembersInPackOrderWithBaseNames) {
                        {"../evil.ans", "evil.ans", 5},
                        // libarchive reads a DOS separator as '/'
                        {"dos/PIECE.ANS", "PIECE.ANS", 6},
-                       {"cp437/\x82t\xe9.ans", "\x82t\xe9.ans", 7},
+                       // no UTF-8 flag and not UTF-8: code page 437 ("\x82t\xe9" is "étΘ")
+                       {"cp437/\xc3\xa9t\xce\x98.ans", "\xc3\xa9t\xce\x98.ans", 7},
                        {"empty.ans", "empty.ans", 8}};
   ASSERT_EQ(got.size(), std::size(want));
   for (size_t i = 0; i < got.size(); ++i) {
@@ -162,6 +163,53 @@ TEST_F(DosfsPack, Utf8NamesKeepTheirBytes) {
   DosError e;
   EXPECT_EQ(read_member(pack, name, e), "utf8");
   EXPECT_EQ(e, kOk);
+}
+
+// Member names as DOS tools and later ones stored them: without the UTF-8 flag a name is
+// code page 437 unless it is UTF-8 already; either way it is listed, written out (controls
+// cleaned), listed by the browser's mask under its alias, and opened by the name listed.
+TEST_F(DosfsPack, NamesAsTheirToolsWroteThem) {
+  struct Case {
+    const char* stored;
+    bool flagged;
+    const char* listed;
+    const char* written;  // pack_member_output_path of the name listed
+    const char* found;    // the name pack_find gives it
+  };
+  const Case cases[] = {
+      {"CAF\x82.ANS", false, "CAF\xc3\xa9.ANS", "CAF\xc3\xa9.ANS", "CAF~1.ANS"},
+      {"A\x9b" "B.ANS", false, "A\xc2\xa2" "B.ANS", "A\xc2\xa2" "B.ANS", "AB~1.ANS"},
+      {"\xc9\xcd\xbb.ANS", false, "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97.ANS",
+       "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97.ANS", "_~1.ANS"},
+      {"caf\xc3\xa9.ans", false, "caf\xc3\xa9.ans", "caf\xc3\xa9.ans", "CAF~2.ANS"},
+      {"caf\xc3\xa9.ans", true, "caf\xc3\xa9.ans", "caf\xc3\xa9.ans", "CAF~1.ANS"},
+      {"csi\xc2\x9b" "2J.ans", true, "csi\xc2\x9b" "2J.ans", "csi_2J.ans", "CSI2J~1.ANS"},
+      {"PLAIN.ANS", true, "PLAIN.ANS", "PLAIN.ANS", "PLAIN.ANS"},
+  };
+  for (bool flagged : {false, true}) {
+    std::vector<Member> members;
+    std::vector<const Case*> in_pack;
+    for (const Case& c : cases)
+      if (c.flagged == flagged) members.push_back({c.stored, c.stored}), in_pack.push_back(&c);
+    const std::string pack = make_pack(flagged ? "flagged.zip" : "dos.zip", members, flagged);
+    std::vector<PackFoundName> found;
+    ASSERT_EQ(pack_find(pack, "*.*", kNoMatchLimit,
+                        [&](const PackFoundName& f) { found.push_back(f); }),
+              kOk);
+    ASSERT_EQ(found.size(), in_pack.size());
+    for (size_t i = 0; i < in_pack.size(); ++i) {
+      const Case& c = *in_pack[i];
+      SCOPED_TRACE(host_text_escaped(c.stored) + (flagged ? " flagged" : ""));
+      EXPECT_EQ(found[i].member_path, c.listed);
+      PackOutputPath out = pack_member_output_path(found[i].member_path);
+      EXPECT_EQ(out.path, c.written);
+      EXPECT_EQ(out.cleaned, std::string(c.written) != c.listed);
+      EXPECT_STREQ(found[i].name, c.found);
+      DosError e;
+      EXPECT_EQ(read_member(pack, found[i].member_path, e, 1000, found[i].index), c.stored);
+      EXPECT_EQ(e, kOk);
+    }
+  }
 }
 
 TEST_F(DosfsPack, ListingStopsAtTheLimitWithoutReadingFurther) {
@@ -353,7 +401,10 @@ TEST(DosfsPackNames, MemberOutputPaths) {
   const Case cases[] = {
       {"PIECE.ANS", "PIECE.ANS", false},
       {"group/sub/long piece name.ans", "group/sub/long piece name.ans", false},
-      {"\x82t\xe9.ans", "\x82t\xe9.ans", false},  // DOS code page bytes stay as they are
+      {"caf\xc3\xa9.ans", "caf\xc3\xa9.ans", false},  // printable UTF-8 stays as it is
+      {"\x82t\xe9.ans", "_t_.ans", true},            // bytes of no UTF-8 character
+      {"csi\xc2\x9b" "2J.ans", "csi_2J.ans", true},   // a C1 control: one '_' for its two bytes
+      {"\xc2\xc2\x85x", "__x", true},
       {"...ans", "...ans", false},
       {"../evil.ans", "evil.ans", true},
       {"a/../../b/evil.ans", "a/b/evil.ans", true},
