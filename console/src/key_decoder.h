@@ -4,14 +4,16 @@
 //
 // Understands what xterm, VTE, rxvt, the Linux console, tmux and screen send: CSI and SS3
 // cursor keys, the CSI-tilde editing and function keys, the Linux console's ESC [ [ A-E,
-// xterm modifier parameters, rxvt's ^ $ @ finals, Alt as an ESC prefix, and UTF-8 text,
-// which maps back to code page 437 ('?' for a character the code page lacks). Whatever it
+// xterm modifier parameters, rxvt's ^ $ @ finals, Alt as an ESC prefix, the key strings
+// of the terminal's own terminfo entry (cons25's function keys, sun's, ansi's Insert ...)
+// where it is given them, and UTF-8 text, which maps back to code page 437 ('?' for a character the code page lacks). Whatever it
 // cannot read as a key (an unknown sequence, bytes that are not UTF-8) still comes out, as
 // a keyless event: the keyboard was used.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "conio.h"
@@ -27,6 +29,14 @@ constexpr int64_t kMaxEscapeTimeoutUs = 10000000;
 int64_t escape_timeout_for(const char* escdelay);
 // The same for this process's ESCDELAY.
 int64_t escape_timeout_from_env();
+
+// A key string of the terminal's terminfo entry and the PC scan code of its key without
+// modifiers (one of F1-F12, Home, End, PgUp, PgDn, Ins, Del and the arrows).
+struct TerminalKeyString {
+  std::string bytes;
+  uint8_t scan;
+};
+using TerminalKeyTable = std::vector<TerminalKeyString>;
 
 // Keys decoded and not yet taken, in order; shared by both decoders.
 class DecodedKeys {
@@ -52,7 +62,11 @@ class DecodedKeys {
 
 class KeyDecoder {
  public:
-  explicit KeyDecoder(int64_t escape_timeout_us = kDefaultEscapeTimeoutUs);
+  // `keys`: the terminal's own key strings, read before the built-in sequences, so they
+  // win where the two disagree. Strings of one byte, or that do not start with ESC, are
+  // left out: those bytes are control keys (Backspace, Enter, Tab) to the built-in table.
+  explicit KeyDecoder(int64_t escape_timeout_us = kDefaultEscapeTimeoutUs,
+                      const TerminalKeyTable& keys = {});
 
   // Takes bytes that arrived at `now_us`. Never resolves a pending prefix by time: bytes
   // that arrive complete it, whenever they come; only tick() gives up on it.
@@ -72,6 +86,7 @@ class KeyDecoder {
   void parse_buffer(bool timed_out);
 
   int64_t timeout_us_;
+  TerminalKeyTable keys_table_;
   int64_t last_byte_us_ = 0;
   std::vector<uint8_t> pending_;
   DecodedKeys keys_;

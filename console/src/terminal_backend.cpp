@@ -20,7 +20,6 @@
 #include "redirected_key_decoder.h"
 #include "presenter.h"
 #include "terminal_capability.h"
-#include "vga_palette.h"
 #include "write_all.h"
 
 namespace console {
@@ -32,12 +31,6 @@ constexpr size_t kReadChunk = 4096;
 constexpr int kMaxReadsPerLook = 8;
 constexpr int64_t kUsPerMs = 1000;
 constexpr int kDefaultCols = 80, kDefaultRows = 25;
-
-// Alternate screen, then autowrap off; the cursor follows the model from the first present.
-const char kEnterBytes[] = "\x1b[?1049h\x1b[?7l";
-// The same undone in reverse order: cursor shown, default cursor shape, SGR 0, autowrap on,
-// main screen.
-const char kLeaveBytes[] = "\x1b[?25h\x1b[0 q\x1b[0m\x1b[?7h\x1b[?1049l";
 
 bool g_open = false;  // one terminal backend at a time: the signals are process-wide
 Backend* g_active = nullptr;  // the backend a fatal signal's handler restores
@@ -104,6 +97,9 @@ class TerminalBackend final : public Backend {
   bool input_ended_ = false;
   bool break_ = false;
 
+  TerminalCaps caps_;
+  std::string enter_bytes_;  // as the terminal's entry gives them (terminal_capability.h)
+  std::string leave_bytes_;  // built before any signal handler may send them
   Presenter presenter_;
   KeyDecoder decoder_;
   RedirectedKeyDecoder redirected_;
@@ -182,8 +178,11 @@ bool TerminalBackend::open() {
   raw_.c_cc[VTIME] = 0;
 
   const char* blink = std::getenv("AM_BLINK");
-  presenter_ = Presenter(colour_depth_from_env(), !(blink && std::strcmp(blink, "off") == 0));
-  decoder_ = KeyDecoder(escape_timeout_from_env());
+  caps_ = terminal_caps_from_env(tty_fd_);
+  enter_bytes_ = terminal_enter_bytes(caps_);
+  leave_bytes_ = terminal_leave_bytes(caps_);
+  presenter_ = Presenter(caps_, !(blink && std::strcmp(blink, "off") == 0));
+  decoder_ = KeyDecoder(escape_timeout_from_env(), caps_.keys);
   // The way back is in place before the terminal changes: a signal from here on finds it.
   terminal_signals::install();
   g_active = this;
@@ -199,10 +198,10 @@ int64_t TerminalBackend::now_us() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-// Raw mode, then the alternate screen with autowrap off.
+// Raw mode, then the alternate screen, keypad mode and autowrap off.
 void TerminalBackend::enter() {
   tcsetattr(tty_fd_, TCSADRAIN, &raw_);
-  send(kEnterBytes, sizeof kEnterBytes - 1);
+  send(enter_bytes_.data(), enter_bytes_.size());
   entered_ = 1;
   presenter_.invalidate();
 }
@@ -211,7 +210,7 @@ void TerminalBackend::enter() {
 void TerminalBackend::leave() {
   if (!entered_) return;
   entered_ = 0;
-  send(kLeaveBytes, sizeof kLeaveBytes - 1);
+  send(leave_bytes_.data(), leave_bytes_.size());
   // Stray typing while keys came from elsewhere is not left for the shell.
   tcsetattr(tty_fd_, keys_from_tty_ ? TCSADRAIN : TCSAFLUSH, &saved_);
 }
@@ -226,7 +225,7 @@ void TerminalBackend::restore() {
 void TerminalBackend::emergency_restore() {
   if (!entered_) return;
   entered_ = 0;
-  write_all(tty_fd_, kLeaveBytes, sizeof kLeaveBytes - 1);
+  write_all(tty_fd_, leave_bytes_.data(), leave_bytes_.size());
   tcsetattr(tty_fd_, TCSANOW, &saved_);
 }
 
@@ -270,7 +269,7 @@ void TerminalBackend::suspend() {
 void TerminalBackend::reenter() {
   if (entered_) {
     tcsetattr(tty_fd_, TCSADRAIN, &raw_);
-    send(kEnterBytes, sizeof kEnterBytes - 1);
+    send(enter_bytes_.data(), enter_bytes_.size());
     presenter_.invalidate();
   } else {
     enter();
