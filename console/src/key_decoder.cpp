@@ -329,21 +329,31 @@ int named_for_scan(uint8_t scan) {
   return -1;
 }
 
-// The terminal's own key strings at p: the longest whole one is its key (after an ESC,
-// Alt+key). When the bytes begin a longer one and `may_wait`, they wait for the rest.
-// False when the table has nothing to say and the built-in sequences decide.
-bool table_step(const uint8_t* p, size_t n, const TerminalKeyTable& keys, bool may_wait,
-                Step& out) {
-  const size_t skip = (n >= 2 && p[1] == kEsc) ? 1 : 0;  // ESC before a key string: Alt
-  const uint8_t* q = p + skip;
-  const size_t m = n - skip;
+// The longest of the terminal's own key strings that p[0..n) starts with (null for none);
+// `longer` is set when p[0..n) is the start of a longer one.
+const TerminalKeyString* table_match(const uint8_t* p, size_t n, const TerminalKeyTable& keys,
+                                     bool& longer) {
   const TerminalKeyString* best = nullptr;
-  bool longer = false;
   for (const TerminalKeyString& k : keys) {
     const size_t len = k.bytes.size();
-    if (std::memcmp(q, k.bytes.data(), std::min(len, m)) != 0) continue;
-    if (len > m) longer = true;
+    if (std::memcmp(p, k.bytes.data(), std::min(len, n)) != 0) continue;
+    if (len > n) longer = true;
     else if (!best || len > best->bytes.size()) best = &k;
+  }
+  return best;
+}
+
+// The terminal's own key strings at p: the longest whole one is its key; after an ESC that
+// is not part of one, Alt+key. When the bytes begin a longer one and `may_wait`, they wait
+// for the rest. False when the table has nothing to say and the built-in sequences decide.
+bool table_step(const uint8_t* p, size_t n, const TerminalKeyTable& keys, bool may_wait,
+                Step& out) {
+  bool longer = false;
+  size_t skip = 0;
+  const TerminalKeyString* best = table_match(p, n, keys, longer);
+  if (!best && n >= 2 && p[1] == kEsc) {
+    skip = 1;
+    best = table_match(p + 1, n - 1, keys, longer);
   }
   if (longer && may_wait) {
     out = need_more();
