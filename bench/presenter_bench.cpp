@@ -1,7 +1,7 @@
-// The presenter's cost, at each colour depth: bytes and time for a full repaint of an ANSI art screen, for one
-// changed cell, for a present with nothing changed (what every idle wake-up costs), and
-// for a move of the window a smaller terminal shows (one row up or down at 80x24, eight
-// columns sideways at 72x25).
+// The presenter's cost at each colour depth: bytes and time for a full repaint of an ANSI
+// art screen, for one changed cell, for a present with nothing changed (what every idle
+// wake-up costs), and for a move of the window a smaller terminal shows (one row up or
+// down at 80x24, eight columns sideways at 72x25).
 // The idle CPU of a whole program is measured by bench/idle_cpu.sh.
 #include <benchmark/benchmark.h>
 
