@@ -97,7 +97,6 @@ class TerminalBackend final : public Backend {
   bool input_ended_ = false;
   bool break_ = false;
 
-  TerminalCaps caps_;
   std::string enter_bytes_;  // as the terminal's entry gives them (terminal_capability.h)
   std::string leave_bytes_;  // built before any signal handler may send them
   Presenter presenter_;
@@ -178,11 +177,11 @@ bool TerminalBackend::open() {
   raw_.c_cc[VTIME] = 0;
 
   const char* blink = std::getenv("AM_BLINK");
-  caps_ = terminal_caps_from_env(tty_fd_);
-  enter_bytes_ = terminal_enter_bytes(caps_);
-  leave_bytes_ = terminal_leave_bytes(caps_);
-  presenter_ = Presenter(caps_, !(blink && std::strcmp(blink, "off") == 0));
-  decoder_ = KeyDecoder(escape_timeout_from_env(), caps_.keys);
+  const TerminalCaps caps = terminal_caps_from_env(tty_fd_);
+  enter_bytes_ = terminal_enter_bytes(caps);
+  leave_bytes_ = terminal_leave_bytes(caps);
+  presenter_ = Presenter(caps, !(blink && std::strcmp(blink, "off") == 0));
+  decoder_ = KeyDecoder(escape_timeout_from_env(), caps.keys);
   // The way back is in place before the terminal changes: a signal from here on finds it.
   terminal_signals::install();
   g_active = this;
