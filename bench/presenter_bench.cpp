@@ -1,7 +1,7 @@
-// The presenter's cost: bytes and time for a full repaint of an ANSI art screen, for one
-// changed cell, for a present with nothing changed (what every idle wake-up costs), and
-// for a move of the window a smaller terminal shows (one row up or down at 80x24, eight
-// columns sideways at 72x25).
+// The presenter's cost at each colour depth: bytes and time for a full repaint of an ANSI
+// art screen, for one changed cell, for a present with nothing changed (what every idle
+// wake-up costs), and for a move of the window a smaller terminal shows (one row up or
+// down at 80x24, eight columns sideways at 72x25).
 // The idle CPU of a whole program is measured by bench/idle_cpu.sh.
 #include <benchmark/benchmark.h>
 
@@ -37,7 +37,9 @@ Screen art_screen() {
 }
 
 ColourDepth depth_of(int64_t n) {
-  return n == 0 ? ColourDepth::truecolor : n == 1 ? ColourDepth::c256 : ColourDepth::c16;
+  constexpr ColourDepth kDepths[] = {ColourDepth::truecolor, ColourDepth::c256, ColourDepth::c16,
+                                     ColourDepth::c8, ColourDepth::mono};
+  return kDepths[n];
 }
 
 void BM_FullRepaint(benchmark::State& state) {
@@ -56,7 +58,7 @@ void BM_FullRepaint(benchmark::State& state) {
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_FullRepaint)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_FullRepaint)->DenseRange(0, 4);
 
 void BM_OneChangedCell(benchmark::State& state) {
   const ColourDepth d = depth_of(state.range(0));
@@ -78,7 +80,7 @@ void BM_OneChangedCell(benchmark::State& state) {
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_OneChangedCell)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_OneChangedCell)->DenseRange(0, 4);
 
 void BM_NothingChanged(benchmark::State& state) {
   Presenter p(ColourDepth::truecolor);

@@ -1,4 +1,4 @@
-// The terminal key decoder over any bytes, arriving in chunks at times the input gives, with
+// The terminal key decoder (with a table of an entry's key strings) over any bytes, arriving in chunks at times the input gives, with
 // the keys taken after each chunk as the backend does. Every key is well formed (a plain key
 // has no scan code, an extended key has one), Ctrl-Break is reported only when a 3 came, a
 // pending prefix always resolves once its timeout has passed, and the decoder holds no more
@@ -42,6 +42,15 @@ void check_redirected_key(const console::KeyEvent& k) {
   if (k.ascii != 0 && k.ascii < 0x20) ++g_control_keys;
 }
 
+// Key strings as terminfo entries give them, beside the built-in table: sun's and cons25's
+// (ESC [ P, which the built-in table reads as F1), one that runs on past a built-in key,
+// one that starts with ESC ESC.
+const console::TerminalKeyTable kEntryKeys = {
+    {"\x1b[224z", console::scan::kF1}, {"\x1b[M", console::scan::kF1},
+    {"\x1b[P", console::scan::kF4},    {"\x1b[A1", console::scan::kF12},
+    {"\x1b\x1b" "E", console::scan::kHome}, {"\x1bOA", console::scan::kUp},
+};
+
 struct Chunk {
   std::vector<uint8_t> bytes;
   int64_t gap_us;  // time since the chunk before
@@ -67,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   g_control_keys = 0;
 
-  console::KeyDecoder decoder;
+  console::KeyDecoder decoder(kTimeout, kEntryKeys);
   console::KeyEvent key;
   int64_t now = 1;
   size_t heap_start = 0;

@@ -21,8 +21,9 @@ void print_attribute(uint8_t a, console::ColourDepth depth, FILE* out) {
   char sgr[console::kMaxSgrBytes];
   size_t n = console::sgr_append(sgr, a & kForegroundBits, (a >> kBackgroundShift) & kBackgroundBits,
                                  depth);
-  constexpr size_t kIntroducer = 2;  // ESC [
-  std::fprintf(out, "\x1b[0;%.*s%sm", static_cast<int>(n - kIntroducer - 1), sgr + kIntroducer,
+  constexpr size_t kIntroducer = 2;  // ESC [; nothing at all when SGR 0 shows `a` already
+  const int params = n == 0 ? 0 : static_cast<int>(n - kIntroducer - 1);
+  std::fprintf(out, "\x1b[0%s%.*s%sm", params > 0 ? ";" : "", params, sgr + kIntroducer,
                a & kBlinkBit ? ";5" : "");
 }
 

@@ -14,6 +14,7 @@
 #include "screen.h"
 #include "signals.h"
 #include "terminal_backend.h"
+#include "terminal_capability.h"
 #include "vga_palette.h"
 
 using namespace console;

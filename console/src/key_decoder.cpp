@@ -1,5 +1,6 @@
 #include "key_decoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -318,6 +319,48 @@ Step alt_byte_step(uint8_t b) {
   return s;
 }
 
+// The named key whose plain scan code is `scan`; -1 for none.
+int named_for_scan(uint8_t scan) {
+  for (int k = 0; k < kNamedCount; ++k)
+    if (kNamed[k].plain == scan) return k;
+  return -1;
+}
+
+// The longest of the terminal's own key strings that p[0..n) starts with (null for none);
+// `longer` is set when p[0..n) is the start of a longer one.
+const TerminalKeyString* table_match(const uint8_t* p, size_t n, const TerminalKeyTable& keys,
+                                     bool& longer) {
+  const TerminalKeyString* best = nullptr;
+  for (const TerminalKeyString& k : keys) {
+    const size_t len = k.bytes.size();
+    if (std::memcmp(p, k.bytes.data(), std::min(len, n)) != 0) continue;
+    if (len > n) longer = true;
+    else if (!best || len > best->bytes.size()) best = &k;
+  }
+  return best;
+}
+
+// The terminal's own key strings at p: the longest whole one is its key; after an ESC that
+// is not part of one, Alt+key. When the bytes begin a longer one and `may_wait`, they wait
+// for the rest. False when the table has nothing to say and the built-in sequences decide.
+bool table_step(const uint8_t* p, size_t n, const TerminalKeyTable& keys, bool may_wait,
+                Step& out) {
+  bool longer = false;
+  size_t skip = 0;
+  const TerminalKeyString* best = table_match(p, n, keys, longer);
+  if (!best && n >= 2 && p[1] == kEsc) {
+    skip = 1;
+    best = table_match(p + 1, n - 1, keys, longer);
+  }
+  if (longer && may_wait) {
+    out = need_more();
+    return true;
+  }
+  if (!best) return false;
+  out = named_step(best->bytes.size() + skip, named_for_scan(best->scan), skip ? kModAlt : 0);
+  return true;
+}
+
 // A sequence starting with ESC.
 Step escape_step(const uint8_t* p, size_t n) {
   if (n < 2) return need_more();
@@ -344,7 +387,11 @@ Step escape_step(const uint8_t* p, size_t n) {
   return alt_byte_step(b);
 }
 
-Step parse_step(const uint8_t* p, size_t n) {
+// One step over p[0..n): the terminal's own key strings first (`may_wait`: a prefix of
+// one waits for the rest), then the built-in sequences, then text.
+Step parse_step(const uint8_t* p, size_t n, const TerminalKeyTable& keys, bool may_wait) {
+  Step s;
+  if (p[0] == kEsc && table_step(p, n, keys, may_wait, s)) return s;
   if (p[0] == kEsc) return escape_step(p, n);
   if (p[0] < 0x80) return byte_step(p[0]);
   return utf8_step(p, n);
@@ -381,7 +428,13 @@ int64_t escape_timeout_for(const char* escdelay) {
 
 int64_t escape_timeout_from_env() { return escape_timeout_for(std::getenv("ESCDELAY")); }
 
-KeyDecoder::KeyDecoder(int64_t escape_timeout_us) : timeout_us_(escape_timeout_us) {}
+KeyDecoder::KeyDecoder(int64_t escape_timeout_us, const TerminalKeyTable& keys)
+    : timeout_us_(escape_timeout_us) {
+  for (const TerminalKeyString& k : keys)
+    if (k.bytes.size() >= 2 && k.bytes.size() <= kMaxSequence &&
+        static_cast<uint8_t>(k.bytes[0]) == kEsc && named_for_scan(k.scan) >= 0)
+      keys_table_.push_back(k);
+}
 
 void KeyDecoder::feed(const uint8_t* bytes, size_t n, int64_t now_us) {
   if (n == 0) return;
@@ -401,10 +454,12 @@ void KeyDecoder::parse_buffer(bool timed_out) {
   while (at < pending_.size()) {
     const uint8_t* p = pending_.data() + at;
     const size_t n = pending_.size() - at;
-    Step s = parse_step(p, n);
+    Step s = parse_step(p, n, keys_table_, true);
     if (s.outcome == Outcome::need_more) {
       if (!timed_out) break;
-      s = timed_out_step(p, n);
+      // The rest of a longer key string did not come: what is there decides.
+      s = parse_step(p, n, keys_table_, false);
+      if (s.outcome == Outcome::need_more) s = timed_out_step(p, n);
     }
     if (s.kind == Kind::key) keys_.push(s.key);
     if (s.kind == Kind::none) keys_.push(kKeylessEvent);  // still a keyboard event

@@ -4,15 +4,18 @@
 //
 // Understands what xterm, VTE, rxvt, the Linux console, tmux and screen send: CSI and SS3
 // cursor keys, the CSI-tilde editing and function keys, the Linux console's ESC [ [ A-E,
-// xterm modifier parameters, rxvt's ^ $ @ finals, Alt as an ESC prefix, and UTF-8 text,
-// which maps back to code page 437 (see key_of_character). Bytes that are not UTF-8 (a
-// Latin-1 terminal's é) are '?', decided as soon as the next byte cannot continue them,
-// or by the Escape timeout when none comes. A sequence it cannot read as a key still
-// comes out, as a keyless event: the keyboard was used.
+// xterm modifier parameters, rxvt's ^ $ @ finals, Alt as an ESC prefix, the key strings
+// of the terminal's own terminfo entry (cons25's function keys, sun's, ansi's Insert ...)
+// where it is given them, and UTF-8 text, which maps back to code page 437 (see
+// key_of_character). Bytes that are not UTF-8 (a Latin-1 terminal's é) are '?', decided as
+// soon as the next byte cannot continue them, or by the Escape timeout when none comes. A
+// sequence it cannot read as a key still comes out, as a keyless event: the keyboard was
+// used.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "conio.h"
@@ -35,6 +38,14 @@ int64_t escape_timeout_from_env();
 // a character is text, never Enter, Esc or Backspace. U+2302 keeps its 127, which no key
 // acts on (the DEL byte a terminal sends is Backspace, 8, before it gets here).
 uint8_t key_of_character(char32_t cp);
+
+// A key string of the terminal's terminfo entry and the PC scan code of its key without
+// modifiers (one of F1-F12, Home, End, PgUp, PgDn, Ins, Del and the arrows).
+struct TerminalKeyString {
+  std::string bytes;
+  uint8_t scan;
+};
+using TerminalKeyTable = std::vector<TerminalKeyString>;
 
 // Keys decoded and not yet taken, in order; shared by both decoders.
 class DecodedKeys {
@@ -60,7 +71,11 @@ class DecodedKeys {
 
 class KeyDecoder {
  public:
-  explicit KeyDecoder(int64_t escape_timeout_us = kDefaultEscapeTimeoutUs);
+  // `keys`: the terminal's own key strings, read before the built-in sequences, so they
+  // win where the two disagree. Strings of one byte, or that do not start with ESC, are
+  // left out: those bytes are control keys (Backspace, Enter, Tab) to the built-in table.
+  explicit KeyDecoder(int64_t escape_timeout_us = kDefaultEscapeTimeoutUs,
+                      const TerminalKeyTable& keys = {});
 
   // Takes bytes that arrived at `now_us`. Never resolves a pending prefix by time: bytes
   // that arrive complete it, whenever they come; only tick() gives up on it.
@@ -80,6 +95,7 @@ class KeyDecoder {
   void parse_buffer(bool timed_out);
 
   int64_t timeout_us_;
+  TerminalKeyTable keys_table_;
   int64_t last_byte_us_ = 0;
   std::vector<uint8_t> pending_;
   DecodedKeys keys_;

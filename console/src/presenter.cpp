@@ -17,13 +17,11 @@ constexpr int kJumpCostCells = 3;          // a cursor move costs about as much 
 constexpr int kScrollCostCells = 4;        // and moving the lines (colours reset, move, LF)
 constexpr int kCursorLineMask = 0x1F;
 constexpr int kBlockMinLines = 3;          // a cursor this tall (of 8 lines) is a block
-constexpr int kStyleBlinkingBlock = 1, kStyleBlinkingUnderline = 3;  // DECSCUSR
+constexpr int kStyleBlinkingBlock = 1, kStyleBlinkingUnderline = 3;
 
 const char kClear[] = "\x1b[0m\x1b[H\x1b[2J";
 const char kDefaultColours[] = "\x1b[0m";
 const char kReverseIndex[] = "\x1bM";  // at the top row: the lines move down one
-const char kShowCursor[] = "\x1b[?25h";
-const char kHideCursor[] = "\x1b[?25l";
 
 bool is_blank(uint8_t g) { return g == ' ' || g == 0x00 || g == 0xFF; }
 
@@ -42,7 +40,7 @@ void put_num(std::string& out, int v) {
   out.append(buf, static_cast<size_t>(n));
 }
 
-// The DECSCUSR style for a BIOS cursor shape: tall cursors as a block, the usual two
+// The cursor style for a BIOS cursor shape: tall cursors as a block, the usual two
 // bottom lines as an underline; both blink, as the VGA cursor does.
 int cursor_style(uint8_t start, uint8_t end) {
   int s = start & kCursorLineMask, e = end & kCursorLineMask;
@@ -52,7 +50,12 @@ int cursor_style(uint8_t start, uint8_t end) {
 
 }  // namespace
 
-Presenter::Presenter(ColourDepth depth, bool blink) : depth_(depth), blink_(blink) {
+Presenter::Presenter(ColourDepth depth, bool blink) : mode_(depth), blink_(blink) {
+  std::fill(shown_, shown_ + kMaxCells, kUnknownCell);
+}
+
+Presenter::Presenter(const TerminalCaps& caps, bool blink)
+    : mode_(caps.colour), cursor_(caps.cursor), blink_(blink) {
   std::fill(shown_, shown_ + kMaxCells, kUnknownCell);
 }
 
@@ -101,8 +104,8 @@ void Presenter::show_too_small(std::string& out) {
   move_to((term_rows_ + 1) / 2, (term_cols_ - len) / 2 + 1, out);
   out.append(text, static_cast<size_t>(len));
   col_ = 0;
-  out.append(kHideCursor, sizeof kHideCursor - 1);
-  cursor_visible_ = 0;
+  cursor_visible_ = -1;
+  hide_cursor(out);
   message_shown_ = true;
 }
 
@@ -138,12 +141,30 @@ void Presenter::move_to(int row, int col, std::string& out) {
 
 // Selects foreground `fg` (-1: any) and background `bg`, sending only what differs.
 void Presenter::set_colours(int fg, int bg, std::string& out) {
-  int f = (fg >= 0 && fg != fg_) ? fg : -1;
-  int b = (bg != bg_) ? bg : -1;
   char buf[kMaxSgrBytes];
-  out.append(buf, sgr_append(buf, f, b, depth_));
-  if (f >= 0) fg_ = f;
-  if (b >= 0) bg_ = b;
+  out.append(buf, sgr_change(buf, fg_, bg_, fg, bg, mode_));
+  if (fg >= 0) fg_ = fg;
+  if (bg >= 0) bg_ = bg;
+}
+
+// Hides the terminal cursor, unless it is hidden already or the terminal cannot.
+void Presenter::hide_cursor(std::string& out) {
+  if (cursor_visible_ != 0) out += cursor_.hide;
+  cursor_visible_ = 0;
+}
+
+// Shows the terminal cursor in `style`, as far as the terminal can: its own shape sequence
+// after cnorm (which on some terminals resets the blink), else cvvis for a block.
+void Presenter::show_cursor(int style, std::string& out) {
+  if (cursor_visible_ == 1 && cursor_style_ == style) return;
+  const bool shapes = !cursor_.block.empty();
+  if (!shapes && style == kStyleBlinkingBlock && !cursor_.very_visible.empty())
+    out += cursor_.very_visible;
+  else
+    out += cursor_.show;
+  if (shapes) out += style == kStyleBlinkingBlock ? cursor_.block : cursor_.underline;
+  cursor_visible_ = 1;
+  cursor_style_ = style;
 }
 
 // Puts the terminal cursor where the model has it, with its shape, or hides it.
@@ -152,20 +173,11 @@ void Presenter::put_cursor(const Screen& s, int scale, std::string& out) {
   bool visible = !(s.cursor_start & kCursorHidden) && on_screen(s, s.cursor_x, s.cursor_y) &&
                  wx >= 1 && wx <= view_cols_ && wy >= 1 && wy <= view_rows_;
   if (!visible) {
-    if (cursor_visible_ != 0) out.append(kHideCursor, sizeof kHideCursor - 1);
-    cursor_visible_ = 0;
+    hide_cursor(out);
     return;
   }
-  int style = cursor_style(s.cursor_start, s.cursor_end);
-  if (style != cursor_style_) {
-    out += "\x1b[";
-    put_num(out, style);
-    out += " q";
-    cursor_style_ = style;
-  }
   move_to(wy, (wx - 1) * scale + 1, out);
-  if (cursor_visible_ != 1) out.append(kShowCursor, sizeof kShowCursor - 1);
-  cursor_visible_ = 1;
+  show_cursor(cursor_style(s.cursor_start, s.cursor_end), out);
 }
 
 // About what it costs, in cells, to make the window at `o` show on the terminal if its

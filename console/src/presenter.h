@@ -16,6 +16,7 @@
 #include <string>
 
 #include "screen.h"
+#include "terminal_capability.h"
 #include "viewport.h"
 #include "vga_palette.h"
 
@@ -27,7 +28,10 @@ constexpr int64_t kBlinkHalfPeriodUs = 228571;
 class Presenter {
  public:
   // `blink` false shows blinking cells steadily (the background stays 0-7 either way).
+  // With a depth alone, the cursor takes the common xterm sequences.
   explicit Presenter(ColourDepth depth = ColourDepth::truecolor, bool blink = true);
+  // The colours and cursor sequences of the terminal `caps` describes.
+  Presenter(const TerminalCaps& caps, bool blink);
 
   // The terminal's size; the next present repaints everything. A new size also puts the
   // window (when the terminal is smaller than the mode) back to the top left, as far as
@@ -46,7 +50,7 @@ class Presenter {
   int term_cols() const { return term_cols_; }
   ViewOrigin view_origin() const { return view_; }
   int term_rows() const { return term_rows_; }
-  ColourDepth depth() const { return depth_; }
+  ColourDepth depth() const { return mode_.depth; }
 
  private:
   void full_clear(std::string& out);
@@ -54,12 +58,15 @@ class Presenter {
   void move_to(int row, int col, std::string& out);
   void set_colours(int fg, int bg, std::string& out);
   void put_cursor(const Screen& s, int scale, std::string& out);
+  void hide_cursor(std::string& out);
+  void show_cursor(int style, std::string& out);
   int cost_to_show(const Screen& s, ViewOrigin o, int shift, bool hidden_phase) const;
   void scroll_lines(int shift, std::string& out);
   void put_cell(uint16_t want, int y, int col, const uint16_t* shown_row, int scale,
                 std::string& out);
 
-  ColourDepth depth_;
+  ColourMode mode_;
+  CursorSequences cursor_;
   bool blink_;
   int term_cols_ = 80, term_rows_ = 25;
   bool valid_ = false;        // shown_ and the caches below match the terminal
@@ -73,7 +80,7 @@ class Presenter {
   int row_ = 0, col_ = 0;       // terminal cursor, 1-based; 0 = not known
   int fg_ = -1, bg_ = -1;       // colours last selected; -1 = not known
   int cursor_visible_ = -1;     // -1 = not known
-  int cursor_style_ = -1;       // DECSCUSR value last sent; -1 = not known
+  int cursor_style_ = -1;       // cursor style last shown; -1 = not known
   bool has_blink_ = false;      // a blinking cell was presented
   uint64_t bytes_sent_ = 0;
 };

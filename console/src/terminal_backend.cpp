@@ -21,7 +21,6 @@
 #include "presenter.h"
 #include "terminal_capability.h"
 #include "terminal_modes.h"
-#include "vga_palette.h"
 #include "write_all.h"
 
 namespace console {
@@ -36,12 +35,6 @@ constexpr int kDefaultCols = 80, kDefaultRows = 25;
 // Without a controlling terminal no SIGWINCH comes: the size is looked at whenever a wait
 // wakes, and a wait wakes at least this often to look.
 constexpr int64_t kSizeLookIntervalUs = 250000;
-
-// Alternate screen, then autowrap off; the cursor follows the model from the first present.
-const char kEnterBytes[] = "\x1b[?1049h\x1b[?7l";
-// The same undone in reverse order: cursor shown, default cursor shape, SGR 0, autowrap on,
-// main screen.
-const char kLeaveBytes[] = "\x1b[?25h\x1b[0 q\x1b[0m\x1b[?7h\x1b[?1049l";
 
 bool g_open = false;  // one terminal backend at a time: the signals are process-wide
 Backend* g_active = nullptr;  // the backend a fatal signal's handler restores
@@ -117,6 +110,8 @@ class TerminalBackend final : public Backend {
   bool input_ended_ = false;
   bool break_ = false;
 
+  std::string enter_bytes_;  // as the terminal's entry gives them (terminal_capability.h)
+  std::string leave_bytes_;  // built before any signal handler may send them
   Presenter presenter_;
   KeyDecoder decoder_;
   RedirectedKeyDecoder redirected_;
@@ -190,8 +185,11 @@ bool TerminalBackend::open() {
   raw_ = keys_from_tty_ ? key_modes(saved_, controlling_) : quiet_modes(saved_);
 
   const char* blink = std::getenv("AM_BLINK");
-  presenter_ = Presenter(colour_depth_from_env(), !(blink && std::strcmp(blink, "off") == 0));
-  decoder_ = KeyDecoder(escape_timeout_from_env());
+  const TerminalCaps caps = terminal_caps_from_env(tty_fd_);
+  enter_bytes_ = terminal_enter_bytes(caps);
+  leave_bytes_ = terminal_leave_bytes(caps);
+  presenter_ = Presenter(caps, !(blink && std::strcmp(blink, "off") == 0));
+  decoder_ = KeyDecoder(escape_timeout_from_env(), caps.keys);
   enter();
   read_size();
   return true;
@@ -236,11 +234,12 @@ bool TerminalBackend::set_modes(const termios& modes, int when) {
   return false;
 }
 
-// Raw mode, then the alternate screen with autowrap off; nothing while the terminal is
-// not this job's, nor when the modes cannot be set.
+// Raw mode, then the alternate screen, keypad mode and autowrap off, as the terminal's
+// entry has them; nothing while the terminal is not this job's, nor when the modes cannot
+// be set.
 void TerminalBackend::enter() {
   if (!held_ || output_dead_ || !set_modes(raw_, TCSADRAIN)) return;
-  send(kEnterBytes, sizeof kEnterBytes - 1);
+  send(enter_bytes_.data(), enter_bytes_.size());
   entered_ = 1;
   presenter_.invalidate();
 }
@@ -252,7 +251,7 @@ void TerminalBackend::leave() {
   entered_ = 0;
   if (held_ && terminal_turn(tty_fd_, controlling_) != TerminalTurn::ours) held_ = 0;
   if (!held_) return;
-  send(kLeaveBytes, sizeof kLeaveBytes - 1);
+  send(leave_bytes_.data(), leave_bytes_.size());
   // Stray typing while keys came from elsewhere is not left for the shell.
   set_modes(saved_, keys_from_tty_ ? TCSADRAIN : TCSAFLUSH);
 }
@@ -267,7 +266,7 @@ void TerminalBackend::restore() {
 void TerminalBackend::emergency_restore() {
   if (!entered_ || !held_) return;
   entered_ = 0;
-  write_all(tty_fd_, kLeaveBytes, sizeof kLeaveBytes - 1);
+  write_all(tty_fd_, leave_bytes_.data(), leave_bytes_.size());
   tcsetattr(tty_fd_, TCSANOW, &saved_);
 }
 
@@ -335,7 +334,7 @@ void TerminalBackend::resume() {
   held_ = wait_for_turn() ? 1 : 0;
   if (!held_) return;
   if (entered_) {
-    if (set_modes(raw_, TCSADRAIN)) send(kEnterBytes, sizeof kEnterBytes - 1);
+    if (set_modes(raw_, TCSADRAIN)) send(enter_bytes_.data(), enter_bytes_.size());
     presenter_.invalidate();
   } else {
     enter();

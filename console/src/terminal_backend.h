@@ -2,16 +2,18 @@
 // the keyboard from it (or from redirected standard input).
 //
 // On entry it saves the terminal's modes, puts the key terminal in raw mode, switches to
-// the alternate screen and turns autowrap off; restore() undoes each change in reverse
-// order. It owns SIGWINCH (repaint at the new size) and SIGTSTP/SIGCONT (put the terminal
-// back, stop, and on continuing enter raw mode again and repaint everything); their
-// handlers only record. The terminal's suspend character (Ctrl+Z) stops it as SIGTSTP
-// does. It uses the terminal only while its job is the terminal's foreground job: a job in
-// the background sends it nothing and changes none of its modes, but waits, stopped, to be
-// brought to the foreground, and a signal that ends it meanwhile leaves the terminal as it
-// is. Without a controlling terminal (under setsid) no SIGWINCH comes, and it looks at the
-// size itself. Environment: TERM and COLORTERM choose the colour depth, ESCDELAY (ms) the
-// Escape timeout, AM_BLINK=off shows blinking cells steadily.
+// the alternate screen and keypad mode where the terminal's terminfo entry has them and
+// turns autowrap off; restore() undoes each change in reverse order. It owns SIGWINCH
+// (repaint at the new size) and SIGTSTP/SIGCONT (put the terminal back, stop, and on
+// continuing enter raw mode again and repaint everything); their handlers only record. The
+// terminal's suspend character (Ctrl+Z) stops it as SIGTSTP does. It uses the terminal only
+// while its job is the terminal's foreground job: a job in the background sends it nothing
+// and changes none of its modes, but waits, stopped, to be brought to the foreground, and a
+// signal that ends it meanwhile leaves the terminal as it is. Without a controlling
+// terminal (under setsid) no SIGWINCH comes, and it looks at the size itself. Environment:
+// TERM (its terminfo entry) and COLORTERM choose the colour depth and the sequences sent
+// (terminal_capability.h), ESCDELAY (ms) the Escape timeout, AM_BLINK=off shows blinking
+// cells steadily.
 #pragma once
 
 #include "backend.h"

@@ -84,8 +84,10 @@ on_tty() { env TERM="$1" COLORTERM="$2" script -q -e -c "$R --text $3 red.ans" /
 in_pipe() { env TERM="$1" COLORTERM="$2" "$R" --text $3 red.ans | head -1; }
 depths=(
   "on_tty|xterm-256color||;38;5;203;48;5;16mR"
-  "on_tty|linux||;91;40mR"
-  "on_tty|xterm|truecolor|;38;2;255;85;85;48;2;0;0;0mR"
+  "on_tty|linux||;1;31;40mR"
+  "on_tty|xterm-256color|truecolor|;38;2;255;85;85;48;2;0;0;0mR"
+  "on_tty|xterm|truecolor|;1;31;40mR"
+  "on_tty|vt100|truecolor|;1mR"
   "in_pipe|xterm-256color||;38;2;255;85;85;48;2;0;0;0mR"
   "in_pipe|xterm-256color||;38;5;203;48;5;16mR|--colors=256"
   "on_tty|xterm|truecolor|;91;40mR|--colors=16"

@@ -8,10 +8,11 @@ PROBE=${AM_BIN:?AM_BIN not set}/tools/keyprobe
 [ -x "$PROBE" ] || { echo "FAIL: $PROBE not built"; exit 1; }
 # Starts keyprobe in a fresh 80x25 session through the shared wrapper, which records the
 # terminal's modes before and after it and its exit status.
+# With $1, under that TERM, whose depth keyprobe shows as $2.
 start() {
   rm -f "$WORK/probe.pid"
-  start_program "$WORK" "exec '$PROBE' --pidfile '$WORK/probe.pid'"
-  wait_for "keyprobe  truecolor"
+  E2E_ENV=${1:+TERM=$1} start_program "$WORK" "exec '$PROBE' --pidfile '$WORK/probe.pid'"
+  wait_for "keyprobe  ${2:-truecolor}"
   wait_file "$WORK/probe.pid"
 }
 
@@ -41,6 +42,9 @@ done
 [ "$(tm capture-pane -p -t t | sed -n 1p)" = " keyprobe  truecolor  q quits" ] || fail "title row moved"
 tm capture-pane -p -t t | sed -n 25p | grep -q '^mode 3 80x25 *#$' || fail "bottom row"
 
+# The entry's keypad mode is on (xterm-256color's smkx), so tmux sends the cursor keys in
+# their application form.
+[ "$(tm display -p -t t '#{keypad_cursor_flag} #{keypad_flag}')" = "1 1" ] || fail "keypad mode not on"
 # Keys as tmux sends them for a VT/xterm terminal, and the PC codes they must give.
 # Escape needs a pause after it, or it would be the Alt prefix of the next key.
 send_keys() {
@@ -48,7 +52,7 @@ send_keys() {
 }
 check_log() {
   wait_for "${*: -1}"
-  got=$(tm capture-pane -p -t t | sed -n 16,24p | sed 's/ *$//')
+  got=$(tm capture-pane -p -t t | sed -n 16,24p | sed 's/ *$//' | sed '/^$/d')
   want=$(printf '%s\n' "$@")
   [ "$got" = "$want" ] || fail "keys:$(diff <(echo "$want") <(echo "$got"))"
 }
@@ -64,6 +68,26 @@ tm send-keys -t t C-c
 wait_for "break"
 tm send-keys -t t q
 check_restored t "$WORK" 0
+
+# Keys only the terminfo entry of TERM knows (cons25's function keys, where ESC [ P is F4
+# and not F1; ansi's Insert; sun's function and editing keys), typed as those terminals
+# send them.
+key_rows=(
+  "cons25|8|1b5b4d 1b5b50 1b5b49|key [0,59]|key [0,62]|key [0,73]"
+  "ansi|8|1b5b4c 1b5b48|key [0,82]|key [0,71]"
+  "sun|mono|1b5b3232347a 1b5b3232327a 1b5b3234377a|key [0,59]|key [0,81]|key [0,82]"
+)
+for row in "${key_rows[@]}"; do
+  IFS='|' read -r term depth typed want <<<"$row"
+  start "$term" "$depth"
+  for k in $typed; do
+    tm send-keys -t t -H $(sed 's/../& /g' <<<"$k"); sleep 0.1
+  done
+  IFS='|' read -r -a lines <<<"$want"
+  check_log "${lines[@]}"
+  tm send-keys -t t q
+  check_restored t "$WORK" 0
+done
 
 # SIGTERM and SIGHUP end it through its normal way out; SIGSEGV through the restore that
 # is safe inside a signal handler, before the signal kills it.

@@ -81,14 +81,15 @@ to_browser() {
   wait_for "$1"
 }
 # Why the terminal of session $1, whose program_script files are in $2, was not put back:
-# the modes, the alternate screen, the cursor, autowrap. Prints nothing when it was.
+# the modes, the alternate screen, the cursor, autowrap, keypad mode. Prints nothing when
+# it was.
 terminal_left_broken() {
   local flags
-  flags=$(tm display -p -t "$1" '#{alternate_on} #{cursor_flag} #{wrap_flag}')
+  flags=$(tm display -p -t "$1" '#{alternate_on} #{cursor_flag} #{wrap_flag} #{keypad_cursor_flag} #{keypad_flag}')
   if ! cmp -s "$2/before" "$2/after"; then
     echo "terminal modes not put back: $(cat "$2/before") -> $(cat "$2/after")"
-  elif [ "$flags" != "0 1 1" ]; then
-    echo "alternate screen, cursor, autowrap after the end: $flags (want 0 1 1)"
+  elif [ "$flags" != "0 1 1 0 0" ]; then
+    echo "alternate screen, cursor, autowrap, keypad modes after the end: $flags (want 0 1 1 0 0)"
   fi
 }
 # Waits up to 10 s for the program of session $1 (program_script files in $2) to end, and

@@ -79,3 +79,54 @@ TEST(VgaPalette, SgrOfOneSide) {
   EXPECT_EQ(std::string(buf, sgr_append(buf, -1, 3, ColourDepth::c16)), "\x1b[46m");
   EXPECT_EQ(sgr_append(buf, -1, -1, ColourDepth::truecolor), 0u);
 }
+
+// At 8 colours and without colours bold (and reverse) come and go with the colours: what a
+// change from one pair to the next sends. Bold and reverse going off start from SGR 0.
+TEST(VgaPalette, SgrChangeWithBoldAndReverse) {
+  const ColourMode c8(ColourDepth::c8), mono(ColourDepth::mono);
+  const ColourMode c8_no_bold(ColourDepth::c8, false, true), mono_no_rev(ColourDepth::mono, true, false);
+  const struct {
+    const char* name;
+    int shown_fg, shown_bg, fg, bg;
+    ColourMode m;
+    const char* sgr;
+  } cases[] = {
+      {"c8 from SGR 0, bright", -1, -1, 14, 1, c8, "\x1b[1;33;44m"},
+      {"c8 bright to dim", 14, 1, 6, 1, c8, "\x1b[0;33;44m"},
+      {"c8 dim to bright, same colour", 6, 1, 14, 1, c8, "\x1b[1m"},
+      {"c8 bright to bright", 14, 1, 12, 1, c8, "\x1b[31m"},
+      {"c8 blank keeps bold", 14, 1, -1, 2, c8, "\x1b[42m"},
+      {"c8 without bold", -1, -1, 14, 1, c8_no_bold, "\x1b[33;44m"},
+      {"mono bright", -1, -1, 15, 0, mono, "\x1b[1m"},
+      {"mono dark grey is plain", -1, -1, 8, 0, mono, ""},
+      {"mono colour change shows nothing", 2, 0, 3, 1, mono, ""},
+      {"mono light grey background", 0, 0, 0, 7, mono, "\x1b[7m"},
+      {"mono bold to reverse", 15, 0, 0, 7, mono, "\x1b[0;7m"},
+      {"mono reverse off keeps bold", 15, 7, 15, 1, mono, "\x1b[0;1m"},
+      {"mono blank on grey", 7, 0, -1, 7, mono, "\x1b[7m"},
+      {"mono without reverse", 0, 0, 0, 7, mono_no_rev, ""},
+      {"truecolor unchanged", 14, 1, 14, 1, ColourMode(ColourDepth::truecolor), ""},
+  };
+  for (const auto& c : cases) {
+    char buf[kMaxSgrBytes];
+    EXPECT_EQ(std::string(buf, sgr_change(buf, c.shown_fg, c.shown_bg, c.fg, c.bg, c.m)), c.sgr) << c.name;
+  }
+}
+
+TEST(VgaPalette, DepthFromTheEntry) {
+  const struct {
+    int colours;
+    bool rgb;
+    const char* colorterm;
+    ColourDepth depth;
+  } cases[] = {
+      {-1, false, "truecolor", ColourDepth::mono}, {2, false, nullptr, ColourDepth::mono},
+      {8, false, "truecolor", ColourDepth::c8},    {16, false, "24bit", ColourDepth::c16},
+      {88, false, nullptr, ColourDepth::c16},      {256, false, nullptr, ColourDepth::c256},
+      {256, false, "24bit", ColourDepth::truecolor}, {256, false, "yes", ColourDepth::c256},
+      {0x1000000, true, nullptr, ColourDepth::truecolor}, {8, true, nullptr, ColourDepth::truecolor},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(colour_depth_from_entry(c.colours, c.rgb, c.colorterm), c.depth)
+        << c.colours << " " << c.rgb << " " << (c.colorterm ? c.colorterm : "-");
+}
