@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -336,6 +337,99 @@ TEST(Presenter, WindowMovesSendOnlyWhatDiffers) {
     expect_shows(t, s, 1, false, mv.name, {mv.want, std::min(80, mv.term_cols), std::min(25, mv.term_rows)});
     EXPECT_LE(moved * 100, full * mv.max_percent) << mv.name;
     std::printf("[ figures  ] window move, %s: %zu bytes (a full repaint: %zu)\n", mv.name, moved, full);
+  }
+}
+
+// The bytes that draw row `y` of `s` alone, over cells the terminal does not know: a
+// full repaint of a screen of that row only, shared among its rows.
+size_t row_alone_bytes(const Screen& s, int y, int term_cols, int term_rows) {
+  Screen rows_alike = s;
+  for (int r = 1; r <= s.rows; ++r) std::copy_n(cell_at(s, 1, y), 2 * s.cols, cell_at(rows_alike, 1, r));
+  rows_alike.cursor_start = kCursorHidden;
+  Presenter p(ColourDepth::truecolor, false);
+  p.resize(term_cols, term_rows);
+  std::string out;
+  return p.present(rows_alike, 0, out) / static_cast<size_t>(std::min(s.rows, term_rows));
+}
+
+// A piece taller than the screen drawn a character at a time with a present after each,
+// as the viewer draws at speed 1: each scroll of the model moves the terminal's lines, so
+// a scrolled row costs about the new row's own bytes, not a screen; and the terminal
+// shows the model throughout, new rows in their own colours, margins black.
+TEST(Presenter, ScrollsMoveTheTerminalsLines) {
+  const struct {
+    const char* name;
+    int mode, term_cols, term_rows;
+    Window window;  // where the window is once the piece has scrolled
+    int scale;
+    int resize_cols = 0, resize_rows = 0;  // halfway through, the terminal takes this size
+    Window resized = {};
+  } layouts[] = {
+      {"80x25 in 80x25", 3, 80, 25, {{1, 1}, 80, 25, 0, 0}, 1},
+      {"80x25 in 100x40, a scroll region", 3, 100, 40, {{1, 1}, 80, 25, 10, 7}, 1},
+      {"80x25 in 80x24, the window at the bottom", 3, 80, 24, {{1, 2}, 80, 24, 0, 0}, 1},
+      {"80x25 in 60x20, the window at the bottom left", 3, 60, 20, {{1, 6}, 60, 20, 0, 0}, 1},
+      {"40x25 doubled", 1, 80, 25, {{1, 1}, 40, 25, 0, 0}, 2},
+      {"40x25 doubled in 100x30", 1, 100, 30, {{1, 1}, 40, 25, 10, 2}, 2},
+      {"80x25, then resized to 120x30", 3, 80, 25, {{1, 1}, 80, 25, 0, 0}, 1, 120, 30,
+       {{1, 1}, 80, 25, 20, 2}},
+      {"80x25 in 80x24, then resized to 80x25", 3, 80, 24, {{1, 2}, 80, 24, 0, 0}, 1, 80, 25,
+       {{1, 1}, 80, 25, 0, 0}},
+  };
+  for (const auto& l : layouts) {
+    Presenter p(ColourDepth::truecolor, false);
+    p.resize(l.term_cols, l.term_rows);
+    auto t = std::make_unique<MiniTerminal>(l.term_cols, l.term_rows);
+    Window w = l.window;
+    int term_cols = l.term_cols;
+    Screen s;
+    screen_set_mode(s, l.mode);
+    s.cursor_start = kCursorHidden;
+    std::mt19937 rng(11);
+    const uint8_t glyphs[] = {' ', 0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 0xDD, 'x', '.', 0xCD, 0xBB};
+    std::string out;
+    std::vector<double> ratios;
+    const int lines = 70;
+    for (int line = 1; line <= lines; ++line) {
+      if (line == lines / 2 && l.resize_cols) {
+        p.resize(l.resize_cols, l.resize_rows);
+        t = std::make_unique<MiniTerminal>(l.resize_cols, l.resize_rows);
+        w = l.resized, term_cols = l.resize_cols;
+      }
+      // Lines stay inside the window's columns: a window that moves sideways sends its cells.
+      const int len = int(rng() % std::min(s.cols, term_cols / l.scale));
+      for (int i = 0; i < len; ++i) {
+        const auto attr = static_cast<uint8_t>(rng() % 3 == 0 ? rng() & 0x7F : 0x07);
+        screen_put_glyph(s, glyphs[rng() % sizeof glyphs], attr);
+        out.clear();
+        p.present(s, 0, out);
+        t->feed(out);
+      }
+      // Every third line ends in a colour, which the scroll gives the new row.
+      s.cursor_x = 1;
+      const uint32_t scrolls = s.scrolls;
+      screen_line_feed(s, line % 3 == 0 ? 0x1E : 0x07);
+      out.clear();
+      const size_t sent = p.present(s, 0, out);
+      t->feed(out);
+      if (s.scrolls != scrolls) {
+        // The new row as the terminal shows it: with its black margins, if any.
+        const size_t alone = row_alone_bytes(s, s.rows, term_cols, s.rows);
+        ratios.push_back(double(sent) / double(alone));
+        EXPECT_LE(sent, alone * 3 / 2) << l.name << ", line " << line;
+      }
+      if (line % 10 == 0 || line == lines) {
+        SCOPED_TRACE(testing::Message() << "line " << line);
+        Window now = line < lines / 2 ? l.window : w;
+        now.origin = p.view_origin();  // before the piece reaches the bottom, higher up
+        expect_shows(*t, s, l.scale, false, l.name, now);
+      }
+    }
+    EXPECT_EQ(p.view_origin(), w.origin) << l.name;
+    ASSERT_FALSE(ratios.empty()) << l.name << ": the piece never scrolled";
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("[ figures  ] %s: a scroll costs %.2f times the new row (median), at most %.2f\n",
+                l.name, ratios[ratios.size() / 2], ratios.back());
   }
 }
 
