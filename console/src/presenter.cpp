@@ -16,13 +16,12 @@ constexpr uint16_t kUnknownCell = 0xFFFF;  // never equal to a shown cell (attri
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr int kMaxRewriteGap = 4;          // unchanged cells re-sent rather than skipped
 constexpr int kJumpCostCells = 3;          // a cursor move costs about as much as 3 cells
-constexpr int kScrollCostCells = 4;        // and moving the lines (colours reset, move, LF)
+constexpr int kScrollCostCells = 4;        // and moving the lines (a move and line feeds)
 constexpr int kCursorLineMask = 0x1F;
 constexpr int kBlockMinLines = 3;          // a cursor this tall (of 8 lines) is a block
 constexpr int kStyleBlinkingBlock = 1, kStyleBlinkingUnderline = 3;  // DECSCUSR
 
 const char kClear[] = "\x1b[0m\x1b[H\x1b[2J";
-const char kDefaultColours[] = "\x1b[0m";
 const char kReverseIndex[] = "\x1bM";  // at the top row: the lines move down one
 const char kWholeScrollRegion[] = "\x1b[r";
 constexpr int kBlack = 0;
@@ -241,12 +240,11 @@ void Presenter::follow_lines(const Screen& s, ViewOrigin was, int scrolled, bool
 // Moves the window's lines up `shift` rows (down when negative) with line feeds at its
 // bottom or reverse index at its top, which every terminal has, inside a scroll region
 // when the window is not the terminal's whole height; whole lines move, the black margins
-// beside the window with them. The new lines come in the default colours (SGR 0 first, so
-// no colour of ours fills them): their margins are painted black again and their cells
-// are not known to the copy, so they are sent.
+// beside the window with them. A new line comes blank in whatever colour the terminal
+// fills it with (the default, or the background selected when it erases in that), so it
+// is drawn whole, margins and every cell: it ends as the model's row whatever the fill,
+// and the colours stay selected for it (a line feed changes none).
 void Presenter::scroll_lines(int shift, std::string& out) {
-  out.append(kDefaultColours, sizeof kDefaultColours - 1);
-  fg_ = bg_ = -1;
   const int top = place_.top + 1, bottom = place_.top + view_rows_;
   const bool region = top != 1 || bottom != term_rows_;
   if (region) {
