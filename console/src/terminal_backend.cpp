@@ -35,9 +35,10 @@ constexpr int kDefaultCols = 80, kDefaultRows = 25;
 
 // Alternate screen, then autowrap off; the cursor follows the model from the first present.
 const char kEnterBytes[] = "\x1b[?1049h\x1b[?7l";
-// The same undone in reverse order: cursor shown, default cursor shape, SGR 0, autowrap on,
-// main screen.
-const char kLeaveBytes[] = "\x1b[?25h\x1b[0 q\x1b[0m\x1b[?7h\x1b[?1049l";
+// The same undone in reverse order: cursor shown, default cursor shape, SGR 0, the whole
+// screen as scroll region (the presenter sets one only within a single write, but a
+// write cut short by a fatal signal may leave it), autowrap on, main screen.
+const char kLeaveBytes[] = "\x1b[?25h\x1b[0 q\x1b[0m\x1b[r\x1b[?7h\x1b[?1049l";
 
 bool g_open = false;  // one terminal backend at a time: the signals are process-wide
 Backend* g_active = nullptr;  // the backend a fatal signal's handler restores
