@@ -455,6 +455,46 @@ TEST(Presenter, ResizeStormEndsAsOneResize) {
   EXPECT_EQ(stormed.view_origin(), once.view_origin());
 }
 
+// A resize places the window by the rule a start uses: where a presenter that had the new
+// size from the start, and saw the same presents, has it.
+TEST(Presenter, ResizeWindowIsTheStartsWindow) {
+  const struct {
+    const char* name;
+    int mode;
+    std::vector<std::pair<int, int>> cursor;  // the cursor at each present
+    int from_cols, from_rows, to_cols, to_rows;
+    ViewOrigin want;
+  } cases[] = {
+      {"a marquee on row 25, then a browser above it", 3, {{1, 1}, {40, 25}, {1, 10}}, 80, 25, 80, 24, {1, 2}},
+      {"drawn near the top only", 3, {{1, 1}, {70, 12}}, 80, 25, 80, 24, {1, 1}},
+      {"40x50 drawn down to row 40, then up", 256, {{1, 40}, {1, 30}}, 80, 50, 80, 25, {1, 16}},
+      {"a window that went right and came back part way", 3, {{80, 1}, {50, 20}}, 100, 30, 60, 20, {21, 1}},
+  };
+  for (const auto& c : cases) {
+    Screen s = art_screen(6);
+    screen_set_mode(s, c.mode);
+    s.cursor_start = kCursorHidden;
+    Presenter resized(ColourDepth::truecolor), started(ColourDepth::truecolor);
+    resized.resize(c.from_cols, c.from_rows);
+    started.resize(c.to_cols, c.to_rows);
+    std::string out;
+    for (const auto& [x, y] : c.cursor) {
+      s.cursor_x = x, s.cursor_y = y;
+      resized.present(s, 0, out);
+      started.present(s, 0, out);
+    }
+    resized.resize(c.to_cols, c.to_rows);
+    std::string after_resize;
+    resized.present(s, 0, after_resize);
+    started.invalidate();
+    std::string after_start;
+    started.present(s, 0, after_start);
+    EXPECT_EQ(resized.view_origin(), c.want) << c.name;
+    EXPECT_EQ(started.view_origin(), c.want) << c.name;
+    EXPECT_EQ(after_resize, after_start) << c.name;
+  }
+}
+
 TEST(Presenter, OnlyChangesAreSent) {
   Presenter p(ColourDepth::truecolor);
   p.resize(80, 25);
