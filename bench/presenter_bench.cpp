@@ -5,8 +5,9 @@
 // bytes of each scrolled row when real art taller than the screen is drawn at speed 1.
 // The idle CPU of a whole program is measured by bench/idle_cpu.sh.
 //
-// The scrolled-row figures need a folder of ANSI art: AM_ART_CORPUS=/path/to/folder.
-// Without it that benchmark says so and is skipped.
+// The scrolled-row figures need a folder of ANSI art, read where it is: AM_CORPUS, by
+// default the team's corpus in /work/shared/corpus. Without one that benchmark says so
+// and is skipped.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 
@@ -244,10 +245,10 @@ std::vector<std::string> corpus_files(const char* dir) {
 // terminal; each present that follows a scroll of the screen is one scrolled row (or
 // more). Pieces that never scroll (25 rows or fewer) add nothing.
 void BM_ScrolledRowBytes(benchmark::State& state) {
-  const char* dir = std::getenv("AM_ART_CORPUS");
-  std::vector<std::string> files = dir ? corpus_files(dir) : std::vector<std::string>{};
+  const char* dir = std::getenv("AM_CORPUS");
+  std::vector<std::string> files = corpus_files(dir ? dir : "/work/shared/corpus");
   if (files.empty()) {
-    state.SkipWithError("set AM_ART_CORPUS to a folder of ANSI art");
+    state.SkipWithError("no art: set AM_CORPUS to a folder of ANSI art");
     for (auto _ : state) {
     }
     return;
