@@ -228,9 +228,10 @@ int Presenter::cost_to_show(const Screen& s, ViewOrigin o, int shift, bool hidde
 void Presenter::follow_lines(const Screen& s, ViewOrigin was, int scrolled, bool hidden_phase,
                              std::string& out) {
   const int moved = view_.y - was.y;
-  int best = 0, best_cost = cost_to_show(s, view_, 0, hidden_phase);
+  int best = 0, best_cost = -1;  // the cost of not moving them is reckoned only if needed
   for (const int shift : {moved, moved + scrolled}) {
     if (shift == 0 || shift == best || std::abs(shift) >= view_rows_) continue;
+    if (best_cost < 0) best_cost = cost_to_show(s, view_, 0, hidden_phase);
     const int cost = cost_to_show(s, view_, shift, hidden_phase);
     if (cost < best_cost) best = shift, best_cost = cost;
   }
