@@ -33,6 +33,9 @@ struct Screen {
   uint8_t cursor_end = kDefaultCursorEnd;
   uint8_t bios_video_control = kDefaultBiosVideoControl;
   uint32_t beeps = 0;  // BEL count, for tests and backends
+  // Whole-screen scrolls so far (wrapping), so a backend can move the terminal's lines
+  // with the model's instead of sending every row again.
+  uint32_t scrolls = 0;
 };
 
 // The geometry of a text mode; unknown modes are 80 x 25 colour.

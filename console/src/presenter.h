@@ -3,12 +3,15 @@
 // so no SGR or cursor move goes out twice. It never touches a file descriptor: the caller
 // writes the buffer once.
 //
-// The screen sits in the terminal's top-left corner; 40-column modes take two terminal
-// columns per cell when the terminal is wide enough. A terminal smaller than the mode shows
+// The screen sits in the middle of a larger terminal, the rest of it black as around the
+// picture of a DOS machine's screen; 40-column modes take two terminal columns per cell
+// when the terminal is wide enough (wide_glyphs.h). A terminal smaller than the mode shows
 // the window of it that holds the cursor (viewport.h); its copy is of the terminal's cells,
-// so a move of the window sends only the cells that then differ. Below a usable window the
-// terminal gets a short centred message instead. Autowrap is expected off: output never
-// relies on it.
+// so a move of the window sends only the cells that then differ. When the model's screen
+// scrolls, or the window moves up or down, the terminal's lines are moved with it first
+// (within a scroll region where the window is not the terminal's whole height) whenever
+// that leaves less to send. Below a usable window the terminal gets a short centred
+// message instead. Autowrap is expected off: output never relies on it.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +36,8 @@ class Presenter {
   // The colours and cursor sequences of the terminal `caps` describes.
   Presenter(const TerminalCaps& caps, bool blink);
 
-  // The terminal's size; the next present repaints everything. A new size also puts the
-  // window (when the terminal is smaller than the mode) back to the top left, as far as
-  // the cursor allows.
+  // The terminal's size; the next present repaints everything. The window (when the
+  // terminal is smaller than the mode) is then where a start at that size would have it.
   void resize(int term_cols, int term_rows);
   // Forgets what the terminal shows (after suspension, or when it may have been changed
   // behind our back), so the next present repaints everything.
@@ -55,15 +57,20 @@ class Presenter {
  private:
   void full_clear(std::string& out);
   void show_too_small(std::string& out);
+  void repaint(const Screen& s, const ViewLayout& l, std::string& out);
+  void paint_black(int row, int col, int n, std::string& out);
+  void paint_margins(int row, std::string& out);
   void move_to(int row, int col, std::string& out);
   void set_colours(int fg, int bg, std::string& out);
-  void put_cursor(const Screen& s, int scale, std::string& out);
+  void put_cursor(const Screen& s, std::string& out);
   void hide_cursor(std::string& out);
   void show_cursor(int style, std::string& out);
   int cost_to_show(const Screen& s, ViewOrigin o, int shift, bool hidden_phase) const;
+  void follow_lines(const Screen& s, ViewOrigin was, int scrolled, bool hidden_phase,
+                    std::string& out);
   void scroll_lines(int shift, std::string& out);
-  void put_cell(uint16_t want, int y, int col, const uint16_t* shown_row, int scale,
-                std::string& out);
+  void draw_cells(const Screen& s, bool hidden_phase, std::string& out);
+  void put_cell(uint16_t want, int x, int y, const uint16_t* shown_row, std::string& out);
 
   ColourMode mode_;
   CursorSequences cursor_;
@@ -73,7 +80,10 @@ class Presenter {
   bool message_shown_ = false;  // the too-small message is what the terminal shows
   int shown_cols_ = 0, shown_rows_ = 0, shown_scale_ = 0;  // the mode and scale shown
   int view_cols_ = 0, view_rows_ = 0;  // the window's size in cells
+  ViewPlace place_;                    // the terminal columns and rows before the window
   ViewOrigin view_;                    // the model cell in the window's top-left corner
+  ViewOrigins origins_;                // where the window of every size would be
+  uint32_t scrolls_seen_ = 0;          // the model's scroll count at the last present
   // The window's cells row by row as the terminal shows them, glyph | attribute << 8;
   // kUnknownCell when not known.
   uint16_t shown_[kMaxCells];

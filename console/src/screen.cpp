@@ -50,6 +50,7 @@ void screen_scroll_up(Screen& s, TextAttribute attr) {
   const size_t row_bytes = static_cast<size_t>(s.cols) * 2;
   std::memmove(s.video, s.video + row_bytes, row_bytes * static_cast<size_t>(s.rows - 1));
   screen_clear_to_eol(s, 1, s.rows, attr);
+  ++s.scrolls;
 }
 
 void screen_line_feed(Screen& s, TextAttribute attr) {
@@ -60,6 +61,5 @@ void screen_line_feed(Screen& s, TextAttribute attr) {
     ++s.cursor_y;
   }
 }
-
 
 }  // namespace console

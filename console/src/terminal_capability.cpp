@@ -30,6 +30,9 @@ const char* program_name() {
 const char kAutowrapOff[] = "\x1b[?7l";
 const char kAutowrapOn[] = "\x1b[?7h";
 const char kAttributesOff[] = "\x1b[0m";
+// The whole screen as scroll region again: the presenter sets one only within a single
+// write, but a write cut short by a fatal signal may leave it.
+const char kWholeScrollRegion[] = "\x1b[r";
 
 #ifdef AM_HAVE_TERMINFO
 constexpr int kDirectColours = 0x1000000;  // colors#0x1000000: one value per RGB colour
@@ -139,7 +142,7 @@ std::string terminal_enter_bytes(const TerminalCaps& caps) {
 }
 
 std::string terminal_leave_bytes(const TerminalCaps& caps) {
-  return caps.cursor.show + caps.cursor.shape_reset + kAttributesOff + kAutowrapOn +
+  return caps.cursor.show + caps.cursor.shape_reset + kAttributesOff + kWholeScrollRegion + kAutowrapOn +
          caps.keypad_off + caps.screen_leave;
 }
 

@@ -35,4 +35,24 @@ ViewOrigin view_follow(int cursor_x, int cursor_y, int mode_cols, int mode_rows,
           follow_axis(cursor_y, mode_rows, win_rows, old.y)};
 }
 
+ViewOrigins::ViewOrigins() {
+  std::fill(x_, x_ + kMaxLength + 1, 1);
+  std::fill(y_, y_ + kMaxLength + 1, 1);
+}
+
+void ViewOrigins::follow(int cursor_x, int cursor_y, int mode_cols, int mode_rows) {
+  for (int len = 1; len <= kMaxLength; ++len) {
+    x_[len] = follow_axis(cursor_x, mode_cols, len, x_[len]);
+    y_[len] = follow_axis(cursor_y, mode_rows, len, y_[len]);
+  }
+}
+
+ViewOrigin ViewOrigins::at(int win_cols, int win_rows) const {
+  return {x_[std::clamp(win_cols, 1, kMaxLength)], y_[std::clamp(win_rows, 1, kMaxLength)]};
+}
+
+ViewPlace view_place(int win_cols, int win_rows, int term_cols, int term_rows) {
+  return {std::max(0, (term_cols - win_cols) / 2), std::max(0, (term_rows - win_rows) / 2)};
+}
+
 }  // namespace console

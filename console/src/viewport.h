@@ -1,7 +1,8 @@
 // The window a terminal smaller than the text mode shows onto the screen model: which part
 // of the model fits, and where that window sits so the cursor (also a hidden one: it is where
-// the program writes) stays inside it. Pure functions of sizes and positions; the presenter
-// draws what they choose. The model never changes for it.
+// the program writes) stays inside it, and where it sits in a terminal larger than it. Pure
+// functions of sizes and positions, and the origins of every window size as they followed
+// the cursor; the presenter draws what they choose. The model never changes for it.
 #pragma once
 
 namespace console {
@@ -29,5 +30,28 @@ struct ViewOrigin {
 // and kept on the model.
 ViewOrigin view_follow(int cursor_x, int cursor_y, int mode_cols, int mode_rows, int win_cols,
                        int win_rows, ViewOrigin old);
+
+// The window's origin for every size a terminal can give it, each following the cursor
+// from the first present on. A resize takes the origin of its new size, so the window is
+// where a start at that size would have had it: the same screen looks the same however
+// the terminal came to its size.
+class ViewOrigins {
+ public:
+  ViewOrigins();
+  // Every size's window follows the cursor of a screen of this mode.
+  void follow(int cursor_x, int cursor_y, int mode_cols, int mode_rows);
+  ViewOrigin at(int win_cols, int win_rows) const;
+
+ private:
+  static constexpr int kMaxLength = 80;  // the widest mode; the tallest has 50 rows
+  int x_[kMaxLength + 1], y_[kMaxLength + 1];  // by the window's width, by its height
+};
+
+// Where a window of `win_cols` terminal columns by `win_rows` rows sits in the terminal:
+// centred, the columns and rows before it (0 when it fills that side).
+struct ViewPlace {
+  int left = 0, top = 0;
+};
+ViewPlace view_place(int win_cols, int win_rows, int term_cols, int term_rows);
 
 }  // namespace console

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # keyprobe in tmux as the window changes: a message while it is too small for a window, a
 # window onto the screen around the cursor while it is smaller than the screen, a full
-# repaint when it grows, the screen in the top-left corner of a larger one, the same picture
+# repaint when it grows, the screen centred in a larger one on black, the same picture
 # after a storm of resizes, 40-column modes two terminal columns a cell; and suspension by
 # SIGTSTP (terminal put back while stopped, raw mode and a full repaint on SIGCONT); and
 # under setsid, where no SIGWINCH comes, a resize seen without a key.
@@ -46,10 +46,10 @@ wait_row 6 "$GLYPHS"
 tm capture-pane -p -t t | grep -q "too small" && fail "message left behind"
 tm send-keys -t t F1
 wait_row 20 "key [0,59]"
-# 70x30: all 25 rows, 70 columns of them.
+# 70x30: all 25 rows, 70 columns of them, in rows 3-27.
 tm resize-window -t t -x 70 -y 30
 wait_for "keyprobe  truecolor"
-wait_row 10 "$GLYPHS"
+wait_row 12 "$GLYPHS"
 tm resize-window -t t -x 80 -y 25
 wait_row 25 "mode 3 80x25$(printf '%68s' '#')"
 [ "$(row 10)" = "$GLYPHS" ] || fail "glyphs after growing"
@@ -64,12 +64,42 @@ done
 for _ in $(seq 50); do [ "$(picture)" = "$before" ] && break; sleep 0.1; done
 [ "$(picture)" = "$before" ] || { diff <(echo "$before" | cat -v) <(picture | cat -v); fail "a different picture after a storm of resizes"; }
 
-# Larger: the screen at the top left, the rest blank.
-tm resize-window -t t -x 100 -y 30
-wait_for "mode 3 80x25"
-for _ in $(seq 50); do row 25 | grep -q '^mode 3 80x25 *#$' && break; sleep 0.1; done
-row 25 | grep -q '^mode 3 80x25 *#$' || fail "bottom row in a larger window: $(row 25)"
-[ -z "$(tm capture-pane -p -t t | sed -n 26,30p | tr -d ' \n')" ] || fail "rows below the screen are not blank"
+# Larger: the screen in the middle, black all around it (rows 8-32, columns 11-90 of
+# 100x40). Prints one character a cell: k for a black blank, . for anything else.
+black_map() {
+  tm capture-pane -e -N -p -t t | python3 -c '
+import re, sys
+bg = "d"
+for line in sys.stdin.read().split("\n")[:-1]:
+    out = ""
+    for m in re.finditer(r"\x1b\[([0-9;]*)m|(.)", line):
+        if m.group(2) is not None:
+            out += "k" if m.group(2) == " " and bg == "0,0,0" else "."
+            continue
+        p = [int(x) if x else 0 for x in m.group(1).split(";")]
+        i = 0
+        while i < len(p):
+            if p[i] in (0, 49): bg = "d"
+            elif p[i] in (38, 48) and i + 4 < len(p) and p[i + 1] == 2:
+                if p[i] == 48: bg = "%d,%d,%d" % tuple(p[i + 2:i + 5])
+                i += 4
+            i += 1
+    print(out)
+'
+}
+tm resize-window -t t -x 100 -y 40
+for _ in $(seq 50); do row 32 | grep -q '^ \{10\}mode 3 80x25 *#$' && break; sleep 0.1; done
+row 32 | grep -q '^ \{10\}mode 3 80x25 *#$' || fail "bottom row of the screen in 100x40: $(row 32)"
+row 8 | grep -q "^ \{11\}keyprobe  truecolor" || fail "top row of the screen in 100x40: $(row 8)"
+map=$(black_map)
+k100=$(printf 'k%.0s' $(seq 100)) k10=$(printf 'k%.0s' $(seq 10))
+for r in 1 7 33 40; do
+  [ "$(echo "$map" | sed -n "${r}p")" = "$k100" ] || fail "row $r around the screen is not black: $(echo "$map" | sed -n "${r}p")"
+done
+for r in 8 20 32; do
+  line=$(echo "$map" | sed -n "${r}p")
+  [ "${line:0:10}" = "$k10" ] && [ "${line:90:10}" = "$k10" ] || fail "the margins of row $r are not black: $line"
+done
 
 # Suspended: modes back as before while stopped, raw mode and the screen again after.
 pid=$(cat "$WORK/probe.pid")
@@ -82,19 +112,20 @@ kill -CONT "$pid"
 wait_flag '#{alternate_on}' 1
 wait_for "keyprobe  truecolor"
 [ "$(stty -g -F "$tty")" != "$(cat "$WORK/before")" ] || fail "raw mode not entered again"
-[ "$(row 10)" = "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■" ] || fail "no full repaint after continuing"
+[ "$(row 17)" = "          $GLYPHS" ] || fail "no full repaint after continuing"
 tm send-keys -t t F1
 wait_for "key [0,59]"
 tm send-keys -t t q
 check_restored t "$WORK" 0
 
-# 40 columns: two terminal columns a cell when 80 fit, one when they do not.
+# 40 columns: two terminal columns a cell when 80 fit, one when they do not (centred in
+# the 60).
 start 80 25 --mode 1
 wait_for "k e y p r o b e"
 [ "$(row 5)" = "@ A B C D E F G H I J K L M N O P Q R S T U V W X Y Z [ \\ ] ^ _" ] || fail "40 columns doubled: $(row 5)"
 tm resize-window -t t -x 60 -y 25
-for _ in $(seq 50); do [ "$(row 5)" = '@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_' ] && break; sleep 0.1; done
-[ "$(row 5)" = '@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_' ] || fail "40 columns in 60: $(row 5)"
+for _ in $(seq 50); do [ "$(row 5)" = '          @ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_' ] && break; sleep 0.1; done
+[ "$(row 5)" = '          @ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_' ] || fail "40 columns in 60: $(row 5)"
 
 # Under setsid the pane's terminal is not the controlling one: the resize is still seen,
 # with no key to wake the program.

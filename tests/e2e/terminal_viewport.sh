@@ -2,7 +2,8 @@
 # The viewer in terminals smaller than its screen, which show the window of it that holds
 # the cursor. make run's viewer at 80x24: the presents screen, the title with its marquee
 # on row 25, the browser, a piece drawn with its marquee in sight, Escape out with the
-# banner and the terminal as it was. A piece that selects the 40x50 mode, in 80x25: the
+# banner and the terminal as it was; the browser the same after a start at 80x25 and a
+# resize to 80x24. A piece that selects the 40x50 mode, in 80x25: the
 # rows around the cursor, two terminal columns a cell.
 set -u
 E2E_NAME=terminal-viewport
@@ -27,6 +28,9 @@ wait_for "Press any Key"
 row 24 | grep -q -- "-=.*Press any Key" || fail "the title's marquee is not on the last row"
 tm send-keys -t t Space
 wait_for "Page  1 of  1"
+# The browser keeps the window the marquee moved to: rows 2-25, its key legend in sight.
+browser_at_start=$(pane)
+row 24 | grep -q "F1.*HELP.*C.*Config" || fail "no key legend on the last row of the browser"
 tm send-keys -t t Enter
 # The marquee runs on row 25 after the piece: the window shows it, under the picture.
 for _ in $(seq 100); do row 24 | grep -q -- "-=.*=-" && break; sleep 0.1; done
@@ -38,6 +42,16 @@ wait_for "Page  1 of  1"
 tm send-keys -t t Escape
 check_restored t "$WORK" 0
 pane | grep -qxF "Thanks for using an AM program by ZUK!" || fail "no banner"
+
+# The same browser reached by a start at 80x25 and a resize to 80x24 looks the same: the
+# window is placed as a start at that size would have placed it.
+start 80 25 "$SRC/scripts/run-viewer $BIN"
+to_browser "Page  1 of  1"
+tm resize-window -t t -x 80 -y 24
+for _ in $(seq 50); do [ "$(pane)" = "$browser_at_start" ] && break; sleep 0.1; done
+[ "$(pane)" = "$browser_at_start" ] || { diff <(echo "$browser_at_start") <(pane); fail "the browser after a resize to 80x24 is not the one a start at 80x24 shows"; }
+tm send-keys -t t Escape
+check_restored t "$WORK" 0
 
 # A piece that selects the 40x50 mode ("ESC[=4h") and numbers its 49 lines, drawn at
 # speed 1 so that the terminal follows every line: the window moves down with the cursor

@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "cp437.h"
 #include "presenter.h"
+#include "wide_glyphs.h"
 
 using namespace console;
 
 namespace {
 
 // A small terminal that understands exactly what a presenter at 24-bit depth may send,
-// with autowrap off; anything else fails the test. It shows whether the bytes really
+// with autowrap off and a scroll region; anything else fails the test. It shows whether the bytes really
 // produce the screen, whatever shortcuts the presenter takes.
 class MiniTerminal {
  public:
@@ -35,8 +37,8 @@ class MiniTerminal {
       } else if (c == '\r') {
         col_ = 1, ++i;
       } else if (c == '\n') {
-        if (row_ < rows_) ++row_;
-        else scroll(1);  // on the last row the lines move up
+        if (row_ == bottom_) scroll(1);  // at the region's bottom its lines move up
+        else if (row_ < rows_) ++row_;
         ++i;
       } else {
         ASSERT_GE(c, 0x20) << "control byte " << int(c);
@@ -54,6 +56,14 @@ class MiniTerminal {
   bool cursor_visible() const { return cursor_visible_; }
   int row() const { return row_; }
   int col() const { return col_; }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  // The glyphs of a row, trailing blanks cut.
+  std::string text(int row) const {
+    std::string line;
+    for (int c = 1; c <= cols_; ++c) line += at(row, c).glyph;
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+  }
 
  private:
   Cell& at(int row, int col) {
@@ -63,22 +73,24 @@ class MiniTerminal {
     return cells_[(row - 1) * cols_ + (col - 1)];
   }
 
-  // Moves every line up `n` rows (down when negative); new lines are blank in the current
-  // background.
+  // Moves the scroll region's lines up `n` rows (down when negative); new lines are blank
+  // in the current background.
   void scroll(int n) {
-    std::vector<Cell> moved(cells_.size(), Cell{" ", -1, bg_});
-    for (int r = 1; r <= rows_; ++r) {
+    std::vector<Cell> moved = cells_;
+    for (int r = top_; r <= bottom_; ++r) {
       int from = r + n;
-      if (from >= 1 && from <= rows_)
-        std::copy_n(&cells_[(from - 1) * cols_], cols_, &moved[(r - 1) * cols_]);
+      for (int c = 0; c < cols_; ++c)
+        moved[(r - 1) * cols_ + c] = from >= top_ && from <= bottom_
+                                         ? cells_[(from - 1) * cols_ + c]
+                                         : Cell{" ", -1, bg_};
     }
     cells_ = moved;
   }
 
   size_t escape(const std::string& b, size_t i) {
     if (b[i + 1] == 'M') {  // reverse index
-      if (row_ > 1) --row_;
-      else scroll(-1);
+      if (row_ == top_) scroll(-1);
+      else if (row_ > 1) --row_;
       return i + 2;
     }
     EXPECT_EQ(b[i + 1], '[');
@@ -106,6 +118,10 @@ class MiniTerminal {
       col_ += arg(0, 1);
     } else if (final == 'G') {
       col_ = arg(0, 1);
+    } else if (final == 'r') {
+      top_ = arg(0, 1), bottom_ = arg(1, rows_);
+      EXPECT_LT(top_, bottom_);
+      row_ = col_ = 1;
     } else if (final == 'J') {
       EXPECT_EQ(arg(0, 0), 2);
       for (Cell& c : cells_) c = Cell{" ", -1, bg_};
@@ -132,6 +148,7 @@ class MiniTerminal {
   int cols_, rows_;
   std::vector<Cell> cells_;
   int row_ = 1, col_ = 1, fg_ = -1, bg_ = -1;
+  int top_ = 1, bottom_ = rows_;  // the scroll region
   bool cursor_visible_ = true;
 };
 
@@ -140,26 +157,49 @@ int rgb_of(int colour) {
   return v.r << 16 | v.g << 8 | v.b;
 }
 
+// Where the window sits in the terminal: the model cell in its top-left corner, its size
+// in cells (0: the whole mode), the terminal columns and rows before it.
+struct Window {
+  ViewOrigin origin;
+  int cols = 0, rows = 0;
+  int left = 0, top = 0;
+};
+
 // Checks that the terminal shows screen `s`: glyphs, colours (a blank's foreground cannot
-// be seen), blinking cells blank in their hidden phase, 40 columns doubled when `scale` is 2.
-// A terminal smaller than the mode shows the window of `cols` x `rows` cells from `origin`.
+// be seen), blinking cells blank in their hidden phase, 40 columns as the pair of glyphs
+// that shows each one doubled when `scale` is 2, and black all around the window.
 void expect_shows(const MiniTerminal& t, const Screen& s, int scale, bool hidden_phase,
-                  const char* where, ViewOrigin origin = {}, int cols = 0, int rows = 0) {
-  if (cols == 0) cols = s.cols, rows = s.rows;
+                  const char* where, Window w = {}) {
+  if (w.cols == 0) w.cols = s.cols, w.rows = s.rows;
   int bad = 0;
-  for (int y = 1; y <= rows && bad < 5; ++y)
-    for (int x = 1; x <= cols && bad < 5; ++x) {
-      const uint8_t* c = cell_at(s, origin.x + x - 1, origin.y + y - 1);
+  for (int y = 1; y <= w.rows && bad < 5; ++y)
+    for (int x = 1; x <= w.cols && bad < 5; ++x) {
+      const uint8_t* c = cell_at(s, w.origin.x + x - 1, w.origin.y + y - 1);
       uint8_t g = (c[1] & 0x80) && hidden_phase ? ' ' : c[0];
-      const MiniTerminal::Cell& got = t.at(y, (x - 1) * scale + 1);
+      const int row = w.top + y, col = w.left + (x - 1) * scale + 1;
+      const MiniTerminal::Cell& got = t.at(row, col);
       bool blank = g == ' ' || g == 0 || g == 0xFF;
-      bool ok = got.glyph == cp437_utf8(g) && got.bg == rgb_of((c[1] >> 4) & 7) &&
+      if (blank) g = ' ';
+      const GlyphPair pair = scale == 2 ? wide_glyph_pair(g) : GlyphPair{g, ' '};
+      bool ok = got.glyph == cp437_utf8(pair.left) && got.bg == rgb_of((c[1] >> 4) & 7) &&
                 (blank || got.fg == rgb_of(c[1] & 15));
-      if (scale == 2) ok = ok && t.at(y, x * 2).glyph == " " && t.at(y, x * 2).bg == got.bg;
+      if (scale == 2) {
+        const MiniTerminal::Cell& right = t.at(row, col + 1);
+        ok = ok && right.glyph == cp437_utf8(pair.right) && right.bg == got.bg &&
+             (pair.right == ' ' || right.fg == got.fg);
+      }
       if (!ok) {
         ++bad;
         ADD_FAILURE() << where << ": cell " << x << "," << y << " shows '" << got.glyph << "'";
       }
+    }
+  for (int row = 1; row <= t.rows(); ++row)
+    for (int col = 1; col <= t.cols() && bad < 5; ++col) {
+      const bool inside = row > w.top && row <= w.top + w.rows && col > w.left &&
+                          col <= w.left + w.cols * scale;
+      if (inside || (t.at(row, col).glyph == " " && t.at(row, col).bg == 0)) continue;
+      ++bad;
+      ADD_FAILURE() << where << ": " << col << "," << row << " beside the window is not black";
     }
 }
 
@@ -191,18 +231,21 @@ TEST(Presenter, FramesShowTheModel) {
   const struct {
     const char* name;
     int mode, term_cols, term_rows, scale, view_cols, view_rows;
+    int left, top;  // where the window sits: centred where there is room
   } layouts[] = {
-      {"80x25 in 80x25", 3, 80, 25, 1, 80, 25},
-      {"80x25 in a larger terminal", 3, 100, 30, 1, 80, 25},
-      {"40x25 doubled", 1, 80, 25, 2, 40, 25},
-      {"40x25 in 60 columns", 1, 60, 25, 1, 40, 25},
-      {"40x50", 256, 80, 50, 2, 40, 50},
-      {"80x25 in 80x24", 3, 80, 24, 1, 80, 24},
-      {"80x25 in 100x20", 3, 100, 20, 1, 80, 20},
-      {"80x25 in 50x30", 3, 50, 30, 1, 50, 25},
-      {"80x25 in 20x5", 3, 20, 5, 1, 20, 5},
-      {"40x50 in 80x25", 256, 80, 25, 2, 40, 25},
-      {"40x25 in 30x10", 1, 30, 10, 1, 30, 10},
+      {"80x25 in 80x25", 3, 80, 25, 1, 80, 25, 0, 0},
+      {"80x25 in a larger terminal", 3, 100, 30, 1, 80, 25, 10, 2},
+      {"80x25 in 300x100", 3, 300, 100, 1, 80, 25, 110, 37},
+      {"40x25 doubled", 1, 80, 25, 2, 40, 25, 0, 0},
+      {"40x25 doubled in 101x26", 1, 101, 26, 2, 40, 25, 10, 0},
+      {"40x25 in 60 columns", 1, 60, 25, 1, 40, 25, 10, 0},
+      {"40x50", 256, 80, 50, 2, 40, 50, 0, 0},
+      {"80x25 in 80x24", 3, 80, 24, 1, 80, 24, 0, 0},
+      {"80x25 in 100x20", 3, 100, 20, 1, 80, 20, 10, 0},
+      {"80x25 in 50x30", 3, 50, 30, 1, 50, 25, 0, 2},
+      {"80x25 in 20x5", 3, 20, 5, 1, 20, 5, 0, 0},
+      {"40x50 in 80x25", 256, 80, 25, 2, 40, 25, 0, 0},
+      {"40x25 in 30x10", 1, 30, 10, 1, 30, 10, 0, 0},
   };
   for (const auto& l : layouts) {
     Presenter p(ColourDepth::truecolor, false);
@@ -237,11 +280,11 @@ TEST(Presenter, FramesShowTheModel) {
       const int wx = m.cursor_x - o.x + 1, wy = m.cursor_y - o.y + 1;
       ASSERT_TRUE(wx >= 1 && wx <= l.view_cols && wy >= 1 && wy <= l.view_rows)
           << l.name << ": the cursor " << m.cursor_x << "," << m.cursor_y << " is outside the window";
-      expect_shows(t, m, l.scale, false, l.name, o, l.view_cols, l.view_rows);
+      expect_shows(t, m, l.scale, false, l.name, {o, l.view_cols, l.view_rows, l.left, l.top});
       EXPECT_EQ(t.cursor_visible(), frame % 7 != 0) << l.name;
       if (frame % 7 != 0) {
-        EXPECT_EQ(t.row(), wy) << l.name;
-        EXPECT_EQ(t.col(), (wx - 1) * l.scale + 1) << l.name;
+        EXPECT_EQ(t.row(), l.top + wy) << l.name;
+        EXPECT_EQ(t.col(), l.left + (wx - 1) * l.scale + 1) << l.name;
       }
     }
   }
@@ -291,9 +334,102 @@ TEST(Presenter, WindowMovesSendOnlyWhatDiffers) {
     const size_t moved = p.present(s, 0, out);
     t.feed(out);
     EXPECT_EQ(p.view_origin(), mv.want) << mv.name;
-    expect_shows(t, s, 1, false, mv.name, mv.want, std::min(80, mv.term_cols), std::min(25, mv.term_rows));
+    expect_shows(t, s, 1, false, mv.name, {mv.want, std::min(80, mv.term_cols), std::min(25, mv.term_rows)});
     EXPECT_LE(moved * 100, full * mv.max_percent) << mv.name;
     std::printf("[ figures  ] window move, %s: %zu bytes (a full repaint: %zu)\n", mv.name, moved, full);
+  }
+}
+
+// The bytes that draw row `y` of `s` alone, over cells the terminal does not know: a
+// full repaint of a screen of that row only, shared among its rows.
+size_t row_alone_bytes(const Screen& s, int y, int term_cols, int term_rows) {
+  Screen rows_alike = s;
+  for (int r = 1; r <= s.rows; ++r) std::copy_n(cell_at(s, 1, y), 2 * s.cols, cell_at(rows_alike, 1, r));
+  rows_alike.cursor_start = kCursorHidden;
+  Presenter p(ColourDepth::truecolor, false);
+  p.resize(term_cols, term_rows);
+  std::string out;
+  return p.present(rows_alike, 0, out) / static_cast<size_t>(std::min(s.rows, term_rows));
+}
+
+// A piece taller than the screen drawn a character at a time with a present after each,
+// as the viewer draws at speed 1: each scroll of the model moves the terminal's lines, so
+// a scrolled row costs about the new row's own bytes, not a screen; and the terminal
+// shows the model throughout, new rows in their own colours, margins black.
+TEST(Presenter, ScrollsMoveTheTerminalsLines) {
+  const struct {
+    const char* name;
+    int mode, term_cols, term_rows;
+    Window window;  // where the window is once the piece has scrolled
+    int scale;
+    int resize_cols = 0, resize_rows = 0;  // halfway through, the terminal takes this size
+    Window resized = {};
+  } layouts[] = {
+      {"80x25 in 80x25", 3, 80, 25, {{1, 1}, 80, 25, 0, 0}, 1},
+      {"80x25 in 100x40, a scroll region", 3, 100, 40, {{1, 1}, 80, 25, 10, 7}, 1},
+      {"80x25 in 80x24, the window at the bottom", 3, 80, 24, {{1, 2}, 80, 24, 0, 0}, 1},
+      {"80x25 in 60x20, the window at the bottom left", 3, 60, 20, {{1, 6}, 60, 20, 0, 0}, 1},
+      {"40x25 doubled", 1, 80, 25, {{1, 1}, 40, 25, 0, 0}, 2},
+      {"40x25 doubled in 100x30", 1, 100, 30, {{1, 1}, 40, 25, 10, 2}, 2},
+      {"80x25, then resized to 120x30", 3, 80, 25, {{1, 1}, 80, 25, 0, 0}, 1, 120, 30,
+       {{1, 1}, 80, 25, 20, 2}},
+      {"80x25 in 80x24, then resized to 80x25", 3, 80, 24, {{1, 2}, 80, 24, 0, 0}, 1, 80, 25,
+       {{1, 1}, 80, 25, 0, 0}},
+  };
+  for (const auto& l : layouts) {
+    Presenter p(ColourDepth::truecolor, false);
+    p.resize(l.term_cols, l.term_rows);
+    auto t = std::make_unique<MiniTerminal>(l.term_cols, l.term_rows);
+    Window w = l.window;
+    int term_cols = l.term_cols;
+    Screen s;
+    screen_set_mode(s, l.mode);
+    s.cursor_start = kCursorHidden;
+    std::mt19937 rng(11);
+    const uint8_t glyphs[] = {' ', 0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 0xDD, 'x', '.', 0xCD, 0xBB};
+    std::string out;
+    std::vector<double> ratios;
+    const int lines = 70;
+    for (int line = 1; line <= lines; ++line) {
+      if (line == lines / 2 && l.resize_cols) {
+        p.resize(l.resize_cols, l.resize_rows);
+        t = std::make_unique<MiniTerminal>(l.resize_cols, l.resize_rows);
+        w = l.resized, term_cols = l.resize_cols;
+      }
+      // Lines stay inside the window's columns: a window that moves sideways sends its cells.
+      const int len = int(rng() % std::min(s.cols, term_cols / l.scale));
+      for (int i = 0; i < len; ++i) {
+        const auto attr = static_cast<uint8_t>(rng() % 3 == 0 ? rng() & 0x7F : 0x07);
+        screen_put_glyph(s, glyphs[rng() % sizeof glyphs], attr);
+        out.clear();
+        p.present(s, 0, out);
+        t->feed(out);
+      }
+      // Every third line ends in a colour, which the scroll gives the new row.
+      s.cursor_x = 1;
+      const uint32_t scrolls = s.scrolls;
+      screen_line_feed(s, line % 3 == 0 ? 0x1E : 0x07);
+      out.clear();
+      const size_t sent = p.present(s, 0, out);
+      t->feed(out);
+      if (s.scrolls != scrolls) {
+        // The new row as the terminal shows it: with its black margins, if any.
+        const size_t alone = row_alone_bytes(s, s.rows, term_cols, s.rows);
+        ratios.push_back(double(sent) / double(alone));
+        EXPECT_LE(sent, alone * 3 / 2) << l.name << ", line " << line;
+      }
+      if (line % 10 == 0 || line == lines) {
+        SCOPED_TRACE(testing::Message() << "line " << line);
+        Window now = line < lines / 2 ? l.window : w;
+        now.origin = p.view_origin();  // before the piece reaches the bottom, higher up
+        expect_shows(*t, s, l.scale, false, l.name, now);
+      }
+    }
+    EXPECT_EQ(p.view_origin(), w.origin) << l.name;
+    ASSERT_FALSE(ratios.empty()) << l.name << ": the piece never scrolled";
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("[ figures  ] %s: a scroll costs %.2f times the new row (median), at most %.2f\n",
+                l.name, ratios[ratios.size() / 2], ratios.back());
   }
 }
 
@@ -317,6 +453,46 @@ TEST(Presenter, ResizeStormEndsAsOneResize) {
   once.present(s, 0, want);
   EXPECT_EQ(out, want);
   EXPECT_EQ(stormed.view_origin(), once.view_origin());
+}
+
+// A resize places the window by the rule a start uses: where a presenter that had the new
+// size from the start, and saw the same presents, has it.
+TEST(Presenter, ResizeWindowIsTheStartsWindow) {
+  const struct {
+    const char* name;
+    int mode;
+    std::vector<std::pair<int, int>> cursor;  // the cursor at each present
+    int from_cols, from_rows, to_cols, to_rows;
+    ViewOrigin want;
+  } cases[] = {
+      {"a marquee on row 25, then a browser above it", 3, {{1, 1}, {40, 25}, {1, 10}}, 80, 25, 80, 24, {1, 2}},
+      {"drawn near the top only", 3, {{1, 1}, {70, 12}}, 80, 25, 80, 24, {1, 1}},
+      {"40x50 drawn down to row 40, then up", 256, {{1, 40}, {1, 30}}, 80, 50, 80, 25, {1, 16}},
+      {"a window that went right and came back part way", 3, {{80, 1}, {50, 20}}, 100, 30, 60, 20, {21, 1}},
+  };
+  for (const auto& c : cases) {
+    Screen s = art_screen(6);
+    screen_set_mode(s, c.mode);
+    s.cursor_start = kCursorHidden;
+    Presenter resized(ColourDepth::truecolor), started(ColourDepth::truecolor);
+    resized.resize(c.from_cols, c.from_rows);
+    started.resize(c.to_cols, c.to_rows);
+    std::string out;
+    for (const auto& [x, y] : c.cursor) {
+      s.cursor_x = x, s.cursor_y = y;
+      resized.present(s, 0, out);
+      started.present(s, 0, out);
+    }
+    resized.resize(c.to_cols, c.to_rows);
+    std::string after_resize;
+    resized.present(s, 0, after_resize);
+    started.invalidate();
+    std::string after_start;
+    started.present(s, 0, after_start);
+    EXPECT_EQ(resized.view_origin(), c.want) << c.name;
+    EXPECT_EQ(started.view_origin(), c.want) << c.name;
+    EXPECT_EQ(after_resize, after_start) << c.name;
+  }
 }
 
 TEST(Presenter, OnlyChangesAreSent) {
@@ -367,25 +543,39 @@ TEST(Presenter, OnlyChangesAreSent) {
   EXPECT_EQ(p.bytes_sent(), total);
 }
 
-// Below a window of use, a message in place of the screen; growing shows the window at once.
+// Below a window of use, a message in place of the screen, fitted to the columns and rows
+// there are so that the sizes stay whole; growing shows the window at once.
 TEST(Presenter, TooSmallTerminalGetsAMessageUntilItGrows) {
   const struct {
     int cols, rows;
-    const char* expect;
+    std::vector<std::string> lines;  // the rows shown, blank ones left out
   } sizes[] = {
-      {70, 4, "Terminal too small: need 20x5, have 70x4"},
-      {20, 4, "need 20x5, have 20x4"},
-      {19, 4, "need 20x5, have 19x"},  // cut to what fits
-      {1, 1, "n"},
+      {70, 4, {"Terminal too small: need 20x5, have 70x4"}},
+      {20, 4, {"Terminal too small:", "need 20x5, have 20x4"}},
+      {19, 5, {"Terminal too small:", "need 20x5, have", "19x5"}},
+      {19, 2, {"need 20x5, have", "19x2"}},
+      {10, 1, {"need 20x5"}},
+      {3, 4, {"20x", "5"}},
+      {1, 1, {"!"}},
   };
   for (const auto& sz : sizes) {
     Presenter p(ColourDepth::truecolor);
     p.resize(sz.cols, sz.rows);
+    MiniTerminal small(sz.cols, sz.rows);
     Screen s = art_screen(3);
     std::string out;
     p.present(s, 0, out);
-    EXPECT_NE(out.find(sz.expect), std::string::npos) << out;
-    EXPECT_EQ(out.find(cp437_utf8(0xB2)), std::string::npos);
+    small.feed(out);
+    std::vector<std::string> shown;
+    for (int r = 1; r <= sz.rows; ++r) {
+      const std::string line = small.text(r);
+      const size_t text = line.find_first_not_of(' ');
+      if (text == std::string::npos) continue;
+      shown.push_back(line.substr(text));
+      EXPECT_LE(text, (sz.cols - shown.back().size() + 1) / 2) << "centred: " << line;
+    }
+    EXPECT_EQ(shown, sz.lines) << sz.cols << "x" << sz.rows;
+    EXPECT_FALSE(small.cursor_visible());
     out.clear();
     EXPECT_EQ(p.present(s, 0, out), 0u);
     p.resize(80, 24);
@@ -393,7 +583,7 @@ TEST(Presenter, TooSmallTerminalGetsAMessageUntilItGrows) {
     out.clear();
     p.present(s, 0, out);
     t.feed(out);
-    expect_shows(t, s, 1, false, "after growing", {1, 1}, 80, 24);
+    expect_shows(t, s, 1, false, "after growing", {{1, 1}, 80, 24});
   }
 }
 

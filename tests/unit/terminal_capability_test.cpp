@@ -148,9 +148,9 @@ TEST(TerminalCapability, LeaveUndoesEnter) {
     const char* leave;
   } cases[] = {
       {"xterm-256color", "\x1b[?1049h\x1b[22;0;0t\x1b[?1h\x1b=\x1b[?7l",
-       "\x1b[?12l\x1b[?25h\x1b[2 q\x1b[0m\x1b[?7h\x1b[?1l\x1b>\x1b[?1049l\x1b[23;0;0t"},
-      {"linux", "\x1b[?7l", "\x1b[?25h\x1b[?0c\x1b[0m\x1b[?7h"},
-      {"am-no-such-terminal", "\x1b[?1049h\x1b[?7l", "\x1b[?25h\x1b[0 q\x1b[0m\x1b[?7h\x1b[?1049l"},
+       "\x1b[?12l\x1b[?25h\x1b[2 q\x1b[0m\x1b[r\x1b[?7h\x1b[?1l\x1b>\x1b[?1049l\x1b[23;0;0t"},
+      {"linux", "\x1b[?7l", "\x1b[?25h\x1b[?0c\x1b[0m\x1b[r\x1b[?7h"},
+      {"am-no-such-terminal", "\x1b[?1049h\x1b[?7l", "\x1b[?25h\x1b[0 q\x1b[0m\x1b[r\x1b[?7h\x1b[?1049l"},
   };
   for (const auto& c : cases) {
     const TerminalCaps caps = terminal_caps_for(c.term, nullptr);
