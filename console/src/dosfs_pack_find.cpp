@@ -42,7 +42,7 @@ bool name_member(AliasTable& names, const std::string& base, char out[kMaxName83
 }  // namespace
 
 DosError pack_find(const std::string& pack, const char* mask, size_t max_found,
-                   const PackFoundVisitor& visit, uint64_t* named) {
+                   const PackFoundVisitor& visit, uint64_t* named, PackForm* form) {
   AliasTable names;
   PackFoundName found;
   const char* m = mask != nullptr ? mask : "";
@@ -56,7 +56,7 @@ DosError pack_find(const std::string& pack, const char* mask, size_t max_found,
     found.index = member.index;
     visit(found);
     return true;
-  });
+  }, nullptr, form);
 }
 
 }  // namespace dosfs
