@@ -433,12 +433,15 @@ void fetch_block(PackReadState& s) {
     s.error = fault(PackFaultKind::damaged);
     return;
   }
-  if (r == ARCHIVE_WARN) s.pending = fault(PackFaultKind::checksum);
   // Zip data is never sparse: every block follows the one before it, so the offset is
   // not needed.
   s.block = static_cast<const unsigned char*>(data);
   s.block_len = data == nullptr ? 0 : len;
   bound_block(s);
+  // The warning comes with the member's last block: short of the stated size, that is
+  // what is wrong; else its checksum.
+  if (r == ARCHIVE_WARN)
+    s.pending = fault(s.pack.central && s.left != 0 ? PackFaultKind::size : PackFaultKind::checksum);
 }
 
 }  // namespace

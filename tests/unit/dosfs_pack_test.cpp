@@ -15,6 +15,7 @@
 
 using namespace dosfs;
 using zip_maker::Kind;
+using zip_maker::RawMember;
 using zip_maker::ZipMaker;
 
 namespace {
@@ -194,6 +195,111 @@ TEST_F(DosfsPack, ListingStopsAtTheLimitWithoutReadingFurther) {
   std::vector<PackMember> all;
   EXPECT_EQ(list_all(pack, all), kDiskReadError);
   EXPECT_EQ(all.size(), 21u) << "the members before the damage were listed";
+}
+
+// A raw pack's member holding `data`, its records as they should be.
+RawMember raw(const std::string& name, const std::string& data, uint16_t method = 8) {
+  RawMember m;
+  m.name = name;
+  m.data = data;
+  m.method = method;
+  return m;
+}
+
+// Packs that zip tools and a reader of local headers read differently, and packs damaged:
+// each is listed as its central directory says (as zip tools list it), and each member
+// read gives what its entry states, or 100 with the reason.
+TEST_F(DosfsPack, ListsAndReadsPacksAsTheirCentralDirectorySays) {
+  const std::string piece = art_bytes(3000, 9);
+  const std::string made = read_file(make_pack("made.zip", {{"ONE.ANS", "one"}, {"TWO.ANS", piece}}));
+  RawMember renamed = raw("A.ANS", "a"), local_only = raw("A.ANS", "a"), link = raw("LINK.ANS", "REAL.ANS", 0),
+            secret = raw("SECRET.ANS", "x", 0), method = raw("A.ANS", "a", 0), imploded = raw("IMPL.ANS", "x", 6),
+            oversized = raw("A.ANS", "twelve bytes"), unicode = raw("caf\x82.ANS", "u"),
+            stale = raw("OLD\x82.ANS", "s");
+  renamed.central_name = "C.ANS";
+  local_only.in_central = false;
+  link.unix_mode = zip_maker::kUnixLink;
+  secret.flags = 1;
+  method.central_method = 8;
+  oversized.stated_size = 5;
+  unicode.central_extra = zip_maker::unicode_path_field(unicode.name, "caf\xc3\xa9.ANS");
+  stale.central_extra = zip_maker::unicode_path_field("another name", "NEW.ANS");
+  const std::string shared_last = zip_maker::local_header("OVER29.ANS", 0, 0, zip_maker::crc_of(piece),
+                                                          piece.size(), piece.size()) + piece;
+  std::vector<std::string> over;
+  for (int i = 0; i < 30; ++i) over.push_back("OVER" + std::to_string(i) + ".ANS");
+  const size_t cut_at = member_data_offset(made, "TWO.ANS") + 100;
+  ASSERT_LT(cut_at, made.size());
+
+  struct Read {
+    std::string member;
+    DosError error;
+    PackFaultKind fault;
+    std::string data;  // with error 0
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    DosError list_error;
+    PackForm form;
+    std::vector<std::string> names;
+    std::vector<Read> reads;
+  };
+  const PackFaultKind none = PackFaultKind::none;
+  const PackForm central = PackForm::central;
+  const Case cases[] = {
+      {"a central entry under another name than its local header", zip_maker::raw_zip({renamed}), kOk,
+       central, {"C.ANS"}, {{"C.ANS", kDiskReadError, PackFaultKind::mismatch, ""}, {"A.ANS", kFileNotFound, none, ""}}},
+      {"a member with a local header only", zip_maker::raw_zip({local_only, raw("B.ANS", "b")}), kOk, central,
+       {"B.ANS"}, {{"A.ANS", kFileNotFound, none, ""}, {"B.ANS", kOk, none, "b"}}},
+      {"two zips joined", zip_maker::raw_zip({raw("FIRST.ANS", "f")}) + made, kOk, central,
+       {"ONE.ANS", "TWO.ANS"}, {{"TWO.ANS", kOk, none, piece}, {"FIRST.ANS", kFileNotFound, none, ""}}},
+      {"members sharing one stream", zip_maker::overlapping_zip(30, piece), kOk, central, over,
+       {{"OVER29.ANS", kOk, none, piece}, {"OVER28.ANS", kOk, none, shared_last}}},
+      {"a program in front (self-extracting)", "MZ" + std::string(5000, '\x90') + made, kOk, central,
+       {"ONE.ANS", "TWO.ANS"}, {{"ONE.ANS", kOk, none, "one"}, {"TWO.ANS", kOk, none, piece}}},
+      {"links passed over", zip_maker::raw_zip({raw("REAL.ANS", "r"), link}), kOk, central, {"REAL.ANS"},
+       {{"LINK.ANS", kAccessDenied, none, ""}}},
+      {"cut short: no central directory", made.substr(0, cut_at), kDiskReadError, PackForm::local_headers,
+       {"ONE.ANS", "TWO.ANS"}, {{"ONE.ANS", kOk, none, "one"}, {"TWO.ANS", kDiskReadError, PackFaultKind::damaged, ""}}},
+      {"an encrypted member", zip_maker::raw_zip({secret}), kOk, central, {"SECRET.ANS"},
+       {{"SECRET.ANS", kDiskReadError, PackFaultKind::encrypted, ""}}},
+      {"a local header of another method", zip_maker::raw_zip({method}), kOk, central, {"A.ANS"},
+       {{"A.ANS", kDiskReadError, PackFaultKind::mismatch, ""}}},
+      {"a method not supported", zip_maker::raw_zip({imploded}), kOk, central, {"IMPL.ANS"},
+       {{"IMPL.ANS", kDiskReadError, PackFaultKind::method, ""}}},
+      {"more data than the stated size", zip_maker::raw_zip({oversized}), kOk, central, {"A.ANS"},
+       {{"A.ANS", kDiskReadError, PackFaultKind::size, ""}}},
+      {"unicode path fields, one for another name", zip_maker::raw_zip({unicode, stale}), kOk, central,
+       {"caf\xc3\xa9.ANS", "OLD\x82.ANS"}, {{"caf\xc3\xa9.ANS", kOk, none, "u"}, {"OLD\x82.ANS", kOk, none, "s"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string pack = root_ + "/case.zip";
+    write_file(pack, c.bytes);
+    std::vector<std::string> names;
+    PackForm form = PackForm::central;
+    EXPECT_EQ(pack_list(pack, kNoMatchLimit,
+                        [&](const PackMember& m) {
+                          names.push_back(m.path);
+                          return true;
+                        },
+                        nullptr, &form),
+              c.list_error);
+    EXPECT_EQ(form, c.form);
+    EXPECT_EQ(names, c.names);
+    for (const Read& r : c.reads) {
+      SCOPED_TRACE(r.member);
+      DosError e;
+      const std::string data = read_member(pack, r.member, e);
+      EXPECT_EQ(e, r.error);
+      EXPECT_EQ(pack_last_fault().kind, r.fault);
+      if (r.error == kOk) {
+        EXPECT_EQ(data, r.data);
+      }
+    }
+  }
+  EXPECT_EQ(pack_fault_text(PackFault{PackFaultKind::method, 6}), "compression method 6 is not supported");
 }
 
 TEST_F(DosfsPack, ReadsMembersAsStreamsEqualToTheBytesWritten) {
