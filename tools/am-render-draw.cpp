@@ -8,6 +8,7 @@
 #include "am-render.h"
 #include "backend.h"
 #include "dosfs.h"
+#include "dosfs_pack.h"
 #include "headless_backend.h"
 #include "renderer_observer.h"
 #include "viewer.h"
@@ -49,7 +50,12 @@ std::string dos_error_text(int e) {
     case dosfs::kPathNotFound: return "path not found";
     case dosfs::kTooManyOpenFiles: return "too many open files";
     case dosfs::kAccessDenied: return "access denied (not a readable plain file)";
-    case dosfs::kDiskReadError: return "read error";
+    case dosfs::kDiskReadError: {
+      // A pack member's fault says what it is: "encrypted", "compression method N is
+      // not supported", a checksum or size that does not hold.
+      const std::string why = dosfs::pack_fault_text(dosfs::pack_last_fault());
+      return why.empty() ? "read error" : why;
+    }
     default: return "DOS error " + std::to_string(e);
   }
 }

@@ -90,13 +90,15 @@ DosError pack_read(PackReader& r, void* buf, size_t n, size_t& got);
 void pack_close(PackReader& r);
 
 // Why the last member opened could not be read (its 100), for the line that says so.
-enum class PackFaultKind { none, encrypted, method, mismatch, missing, checksum, size, damaged };
+enum class PackFaultKind { none, encrypted, method, mismatch, missing, checksum, size, damaged, cut };
 struct PackFault {
   PackFaultKind kind = PackFaultKind::none;
   unsigned method = 0;  // the compression method, for PackFaultKind::method
 };
 // The fault met since the last member was opened; none when there was none.
 PackFault pack_last_fault();
+// Forgets it, so that a later read error of another kind is not told as it.
+void pack_fault_clear();
 // The fault in words: "encrypted", "compression method 6 is not supported", ...; "" for none.
 std::string pack_fault_text(const PackFault& fault);
 
@@ -123,7 +125,14 @@ DosError text_open_pack_path(TextReader& r, const std::string& pack, const std::
 // True when the member text_open opened last by path held more than `max_bytes` (cleared
 // by each such open, and by the call below).
 bool pack_path_read_was_cut();
+// Clears that, and what pack_path_read_rest would read.
 void clear_pack_path_read_cut();
+// Reads the rest of the member text_open opened last by path (to its `max_bytes`), after
+// a drawing that ended early (at an end-of-file mark, say), so that damage found only at
+// its end (a checksum, a size not the stated one) is met: 100 then, its reason in
+// pack_last_fault(). 0 when it is whole, or when no member was opened by path since
+// clear_pack_path_read_cut.
+DosError pack_path_read_rest();
 
 // ---- Find by mask in a pack --------------------------------------------------------------
 

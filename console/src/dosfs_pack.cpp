@@ -430,7 +430,11 @@ void fetch_block(PackReadState& s) {
     return;
   }
   if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-    s.error = fault(PackFaultKind::damaged);
+    // Read by its local headers, a pack has no directory: a member whose data runs to the
+    // end of the file was cut short there.
+    const bool cut = !s.pack.central &&
+                     static_cast<uint64_t>(archive_filter_bytes(s.pack.archive, -1)) >= s.pack.file.size;
+    s.error = fault(cut ? PackFaultKind::cut : PackFaultKind::damaged);
     return;
   }
   // Zip data is never sparse: every block follows the one before it, so the offset is
@@ -474,6 +478,8 @@ void pack_close(PackReader& r) { r.state.reset(); }
 
 PackFault pack_last_fault() { return last_fault; }
 
+void pack_fault_clear() { last_fault = PackFault{}; }
+
 std::string pack_fault_text(const PackFault& f) {
   switch (f.kind) {
     case PackFaultKind::none: return "";
@@ -485,6 +491,7 @@ std::string pack_fault_text(const PackFault& f) {
     case PackFaultKind::checksum: return "its data fails its checksum";
     case PackFaultKind::size: return "it does not hold the size the pack states for it";
     case PackFaultKind::damaged: return "its data is damaged";
+    case PackFaultKind::cut: return "the pack is cut short in it";
   }
   return "";
 }

@@ -261,7 +261,7 @@ TEST_F(DosfsPack, ListsAndReadsPacksAsTheirCentralDirectorySays) {
       {"links passed over", zip_maker::raw_zip({raw("REAL.ANS", "r"), link}), kOk, central, {"REAL.ANS"},
        {{"LINK.ANS", kAccessDenied, none, ""}}},
       {"cut short: no central directory", made.substr(0, cut_at), kDiskReadError, PackForm::local_headers,
-       {"ONE.ANS", "TWO.ANS"}, {{"ONE.ANS", kOk, none, "one"}, {"TWO.ANS", kDiskReadError, PackFaultKind::damaged, ""}}},
+       {"ONE.ANS", "TWO.ANS"}, {{"ONE.ANS", kOk, none, "one"}, {"TWO.ANS", kDiskReadError, PackFaultKind::cut, ""}}},
       {"an encrypted member", zip_maker::raw_zip({secret}), kOk, central, {"SECRET.ANS"},
        {{"SECRET.ANS", kDiskReadError, PackFaultKind::encrypted, ""}}},
       {"a local header of another method", zip_maker::raw_zip({method}), kOk, central, {"A.ANS"},
