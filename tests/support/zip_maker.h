@@ -172,24 +172,34 @@ inline std::string end_record(size_t count, size_t size, size_t offset) {
   return h;
 }
 
-// A whole pack of `members`, local headers and data first, then the central directory.
-inline std::string raw_zip(const std::vector<RawMember>& members) {
-  std::string zip, central;
-  size_t entries = 0;
-  for (const RawMember& m : members) {
+// A whole pack of `members`, local headers and data first, then the central directory,
+// its entries in the members' order or, when given, in `central_order` (their indexes).
+inline std::string raw_zip(const std::vector<RawMember>& members,
+                           std::vector<size_t> central_order = {}) {
+  std::string zip;
+  std::vector<std::string> entries(members.size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    const RawMember& m = members[i];
     const std::string stored = m.method == 8 ? deflated(m.data) : m.data;
     const size_t offset = zip.size();
     const size_t size = m.stated_size < 0 ? m.data.size() : static_cast<size_t>(m.stated_size);
     zip += local_header(m.name, m.flags, m.method, crc_of(m.data), stored.size(), size);
     zip += stored;
-    if (!m.in_central) continue;
-    ++entries;
-    central += central_header(
+    entries[i] = central_header(
         m.central_name.empty() ? m.name : m.central_name, m.flags,
         m.central_method < 0 ? m.method : static_cast<uint16_t>(m.central_method),
         crc_of(m.data), stored.size(), size, m.unix_mode, offset, m.central_extra);
   }
-  return zip + central + end_record(entries, central.size(), zip.size());
+  if (central_order.empty())
+    for (size_t i = 0; i < members.size(); ++i) central_order.push_back(i);
+  std::string central;
+  size_t count = 0;
+  for (size_t i : central_order) {
+    if (!members[i].in_central) continue;
+    central += entries[i];
+    ++count;
+  }
+  return zip + central + end_record(count, central.size(), zip.size());
 }
 
 // `count` stored members that share one stream: each member's data is the next member's

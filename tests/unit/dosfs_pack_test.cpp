@@ -250,6 +250,9 @@ TEST_F(DosfsPack, ListsAndReadsPacksAsTheirCentralDirectorySays) {
   const Case cases[] = {
       {"a central entry under another name than its local header", zip_maker::raw_zip({renamed}), kOk,
        central, {"C.ANS"}, {{"C.ANS", kDiskReadError, PackFaultKind::mismatch, ""}, {"A.ANS", kFileNotFound, none, ""}}},
+      {"a central directory in another order than the local headers",
+       zip_maker::raw_zip({raw("A.ANS", "a"), raw("B.ANS", "b"), raw("C.ANS", "c")}, {2, 0, 1}), kOk, central,
+       {"C.ANS", "A.ANS", "B.ANS"}, {{"B.ANS", kOk, none, "b"}}},
       {"a member with a local header only", zip_maker::raw_zip({local_only, raw("B.ANS", "b")}), kOk, central,
        {"B.ANS"}, {{"A.ANS", kFileNotFound, none, ""}, {"B.ANS", kOk, none, "b"}}},
       {"two zips joined", zip_maker::raw_zip({raw("FIRST.ANS", "f")}) + made, kOk, central,
