@@ -250,8 +250,10 @@ DosError central_read(PackFile& f, const CentralDirectory& cd, uint64_t at, Cent
   set_names(e, name, name_len, extra, extra_len);
   e.type = member_type(e, made_by, attributes);
   // A header offset before the file's start (a shift that does not fit it) finds nothing.
-  const int64_t shifted = static_cast<int64_t>(local) + cd.shift;
-  e.local_at = shifted < 0 ? UINT64_MAX : static_cast<uint64_t>(shifted);
+  const uint64_t back = cd.shift < 0 ? static_cast<uint64_t>(-(cd.shift + 1)) + 1 : 0;
+  e.local_at = cd.shift >= 0 ? local + static_cast<uint64_t>(cd.shift)
+               : local >= back ? local - back
+                               : UINT64_MAX;
   next = at + total;
   return kOk;
 }

@@ -474,6 +474,8 @@ TEST(DosfsPackNames, MemberOutputPaths) {
       {"..\\..\\evil.ans", "evil.ans", true},
       {"dir\\sub\\a.ans", "dir/sub/a.ans", true},
       {"sub/C:x.ans", "sub/C:x.ans", false},  // only a leading drive means one
+      {"C:D:x.ans", "x.ans", true},
+      {"C:/./D:x.ans", "x.ans", true},  // what is kept never begins with a drive
       {"bell\x07" "a\x1b[2J.ans", "bell_a_[2J.ans", true},
       {std::string("nul\0x.ans", 9), "nul_x.ans", true},
       {"del\x7f.ans", "del_.ans", true},
