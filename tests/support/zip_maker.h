@@ -117,20 +117,27 @@ struct RawMember {
   std::string central_extra;        // the central entry's extra field
 };
 
+// The fields a local header and a central entry share, from the version needed to the
+// name's length.
+inline void put_member_fields(std::string& h, const std::string& name, uint16_t flags,
+                              uint16_t method, uint32_t crc, size_t stored, size_t size) {
+  put16(h, 20);
+  put16(h, flags);
+  put16(h, method);
+  put16(h, 0);       // time
+  put16(h, 0x0021);  // 1980-01-01
+  put32(h, crc);
+  put32(h, static_cast<uint32_t>(stored));
+  put32(h, static_cast<uint32_t>(size));
+  put16(h, static_cast<unsigned>(name.size()));
+}
+
 // The local header of a member holding `stored` (its data as written), `size` expanded.
 inline std::string local_header(const std::string& name, uint16_t flags, uint16_t method,
                                 uint32_t crc, size_t stored, size_t size) {
   std::string h;
   put32(h, 0x04034b50);
-  put16(h, 20);
-  put16(h, flags);
-  put16(h, method);
-  put16(h, 0);
-  put16(h, 0x0021);
-  put32(h, crc);
-  put32(h, static_cast<uint32_t>(stored));
-  put32(h, static_cast<uint32_t>(size));
-  put16(h, static_cast<unsigned>(name.size()));
+  put_member_fields(h, name, flags, method, crc, stored, size);
   put16(h, 0);
   return h + name;
 }
@@ -141,19 +148,11 @@ inline std::string central_header(const std::string& name, uint16_t flags, uint1
   std::string h;
   put32(h, 0x02014b50);
   put16(h, 0x0314);  // made on Unix, so the mode stands in the high half of the attributes
-  put16(h, 20);
-  put16(h, flags);
-  put16(h, method);
-  put16(h, 0);
-  put16(h, 0x0021);
-  put32(h, crc);
-  put32(h, static_cast<uint32_t>(stored));
-  put32(h, static_cast<uint32_t>(size));
-  put16(h, static_cast<unsigned>(name.size()));
+  put_member_fields(h, name, flags, method, crc, stored, size);
   put16(h, static_cast<unsigned>(extra.size()));
-  put16(h, 0);
-  put16(h, 0);
-  put16(h, 0);
+  put16(h, 0);  // comment
+  put16(h, 0);  // disk
+  put16(h, 0);  // internal attributes
   put32(h, mode << 16);
   put32(h, static_cast<uint32_t>(offset));
   return h + name + extra;
