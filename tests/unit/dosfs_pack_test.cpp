@@ -551,3 +551,37 @@ TEST_F(DosfsPack, TextOpenReadsAMemberByPathToItsBound) {
   EXPECT_FALSE(pack_path_read_was_cut()) << "a member that ends at the bound is whole";
   set_pack_path_read(PackPathRead{});
 }
+
+// A drawing ends at the end-of-file mark; the rest of the member is read afterwards, so a
+// checksum that fails after the mark is met all the same.
+TEST_F(DosfsPack, TheRestOfAMemberIsReadAfterItsEndOfFileMark) {
+  std::string bytes = zip_maker::raw_zip({raw("BAD.ANS", "art\x1aSAUCE00", 0), raw("GOOD.ANS", "ok\x1atail", 0)});
+  bytes[bytes.find("SAUCE00") + 1] = 'a';  // after the mark, so the drawing never sees it
+  const std::string pack = root_ + "/eof.zip";
+  write_file(pack, bytes);
+  struct Case {
+    const char* member;
+    bool cleared;  // clear_pack_path_read_cut between the drawing and the rest
+    DosError rest;
+    PackFaultKind fault;
+  };
+  const Case cases[] = {{"BAD.ANS", false, kDiskReadError, PackFaultKind::checksum},
+                        {"GOOD.ANS", false, kOk, PackFaultKind::none},
+                        {"BAD.ANS", true, kOk, PackFaultKind::checksum}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    clear_pack_path_read_cut();
+    {
+      TextReader t;
+      ASSERT_EQ(text_open(t, pack + "/" + c.member), kOk);
+      while (text_get(t) >= 0) {
+      }
+      EXPECT_EQ(text_error(t), kOk) << "the drawing ends at the mark without a fault";
+    }
+    if (c.cleared) clear_pack_path_read_cut();
+    EXPECT_EQ(pack_path_read_rest(), c.rest);
+    if (!c.cleared) {
+      EXPECT_EQ(pack_last_fault().kind, c.fault);
+    }
+  }
+}
