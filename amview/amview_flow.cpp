@@ -13,6 +13,7 @@ namespace amview {
 ViewerConfig viewer_config;
 std::string start_directory;
 std::string search_pack;
+std::string cut_pack_notice;
 
 namespace {
 
@@ -44,10 +45,20 @@ uint8_t* file_list = nullptr;  // the one FileList block, from start-up to exit_
 int16_t file_count = 0;
 int16_t selection = 1;
 
-// `text` on standard output after the terminal is restored, the saver's hooks off first;
-// exit code n.
+// The terminal restored, the notice of a pack cut short to standard error, where it
+// stays after the end whatever the screen showed.
+void write_cut_pack_notice() {
+  if (cut_pack_notice.empty()) return;
+  console::console_restore();
+  std::fputs(cut_pack_notice.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+// `text` on standard output after the terminal is restored (and the notice of a pack cut
+// short on standard error), the saver's hooks off first; exit code n.
 [[noreturn]] void end_with_text(int n, const std::string& text) {
   if (saver_hooks_installed()) remove_saver_hooks();
+  write_cut_pack_notice();
   console::console_end(n, text);
 }
 
@@ -244,12 +255,17 @@ void exit_viewer() {
   console::clrscr();
   console::cputs(kBanner);
   console::cputs("\r\n");
+  write_cut_pack_notice();
   console::console_end(0, std::string(kBanner) + "\n");
 }
 
 // "Runtime error NNN at PLACE." after the terminal is restored, exit code n. The saver's
 // hooks come off first; open files are closed by the end of the process.
 void error_end(int n, const std::string& where) { end_with_report(n, where, std::string()); }
+
+void error_end(int n, const std::string& where, const std::string& advice) {
+  end_with_report(n, where, advice);
+}
 
 // The three settings from the start of the opened CONFIG: line 1 whole, line 2 cut to 12,
 // then the next number on any later line (none: 0; not a number: error 106). Only its low

@@ -258,6 +258,16 @@ void store_entry(uint8_t* list, int16_t& count, const char* name) {
   ++count;
 }
 
+// A pack without a central directory was cut short (a broken download, most often): what
+// it held after the cut is not listed, and the viewer says so when it ends.
+void note_cut_pack(dosfs::PackForm form, int16_t listed) {
+  cut_pack_notice.clear();
+  if (form != dosfs::PackForm::local_headers) return;
+  cut_pack_notice = "amview: " + dosfs::host_text_escaped("\"" + search_pack + "\"") +
+                    " is cut short (no central directory): " + std::to_string(listed) +
+                    (listed == 1 ? " member" : " members") + " listed.\n";
+}
+
 // The members of search_pack that match, in the pack's order, up to a full list. A pack
 // that cannot be read at all (missing, not a zip, its first header broken) ends the viewer.
 // Damage further on keeps what was listed before it, as a folder that cannot be read to
@@ -265,6 +275,7 @@ void store_entry(uint8_t* list, int16_t& count, const char* name) {
 // after what could be drawn of it.
 void scan_pack(const char* mask, uint8_t* list, int16_t& count) {
   uint64_t named = 0;
+  dosfs::PackForm form = dosfs::PackForm::central;
   dosfs::DosError e = dosfs::pack_find(
       search_pack, mask, static_cast<size_t>(kMaxEntries), [&](const dosfs::PackFoundName& f) {
         store_entry(list, count, f.name);
@@ -273,8 +284,9 @@ void scan_pack(const char* mask, uint8_t* list, int16_t& count) {
         file.member_path = f.member_path;
         file.member_index = f.index;
         listed_files.push_back(std::move(file));
-      }, &named);
+      }, &named, &form);
   if (e != dosfs::kOk && named == 0) error_end(e, "read pack \"" + search_pack + "\"");
+  note_cut_pack(form, count);
 }
 
 // The number of pages for `count` entries: at least 1, also for an empty list.

@@ -21,13 +21,21 @@ using namespace console::colour;
 // editor gives (0-10) the wait is the one delay it always was.
 constexpr uint16_t kEscapeWatchSliceMs = 50;
 
+// The line after the report of a pack member that could not be read: why, when the pack
+// tells (encrypted, a compression method not supported, damage found and where).
+std::string read_advice(const RendererState& r, dosfs::DosError e) {
+  if (!r.pack_member || e != dosfs::kDiskReadError) return std::string();
+  const std::string why = dosfs::pack_fault_text(dosfs::pack_last_fault());
+  return why.empty() ? std::string() : "Reason: " + why + ".\r\n";
+}
+
 // Ends the program when the file's last read failed. A failed read shows as the end of the
 // data (every look gives -1 from then on), so this is asked only at a line end.
 void check_read(RendererState& r) {
   dosfs::DosError e = dosfs::text_error(r.file);
   if (e == dosfs::kOk) return;
   if (render_observer.read_failed) render_observer.read_failed(e);
-  error_end(e, "read file \"" + r.name + "\"");
+  error_end(e, "read file \"" + r.name + "\"", read_advice(r, e));
 }
 
 // True when writing `c` now scrolls the screen up: a glyph in the bottom-right cell, or a
@@ -135,11 +143,12 @@ void render_file(const std::string& name, uint16_t speed, int mode, const Listed
   console::textmode(mode);
   RendererState r;
   r.name = name;
+  r.pack_member = !file.pack.empty();
   dosfs::DosError e =
       file.pack.empty()
           ? dosfs::text_open(r.file, file.host_path.empty() ? name : file.host_path)
           : dosfs::text_open_member(r.file, file.pack, file.member_path, file.member_index);
-  if (e != dosfs::kOk) error_end(e, "open file \"" + name + "\"");
+  if (e != dosfs::kOk) error_end(e, "open file \"" + name + "\"", read_advice(r, e));
   for (;;) {
     if (escape_pressed()) {
       dosfs::text_close(r.file);

@@ -20,6 +20,7 @@ constexpr int16_t kResetBackground = 40;    // black
 struct RendererState {
   dosfs::TextReader file;
   std::string name;
+  bool pack_member = false;  // read from a pack: a read error has a reason to tell
   int16_t sgr_attribute = 0;
   int16_t sgr_foreground = kInitialForeground;
   int16_t sgr_background = kInitialBackground;

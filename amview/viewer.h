@@ -37,6 +37,10 @@ extern std::string start_directory;    // where the viewer started and CONFIG li
 // The pack the directory setting names, as a path from the current directory (its own
 // folder, made current in its place); empty when the setting names a folder.
 extern std::string search_pack;
+// Set when the last pack scanned was cut short (it has no central directory, so only the
+// members its local headers hold before the cut were listed): the line the viewer writes
+// to standard error once the terminal is restored at its end. Empty otherwise.
+extern std::string cut_pack_notice;
 
 // The program entry after the console is open; does not return.
 [[noreturn]] void viewer_main();
@@ -47,6 +51,8 @@ extern std::string search_pack;
 // A failed file, directory or memory operation: "Runtime error NNN at PLACE." and exit n.
 // `place` names the operation and its file or directory.
 [[noreturn]] void error_end(int n, const std::string& place);
+// The same with a line of `advice` after the report (ending in CR LF).
+[[noreturn]] void error_end(int n, const std::string& place, const std::string& advice);
 // Reads the three settings from an opened CONFIG (error_end on a bad speed or a read error).
 void read_config(dosfs::TextReader& file);
 // The seven lines of CONFIG holding `config`, each ended by "\n" (stored as CR LF).

@@ -2,7 +2,9 @@
 // (half under long names listed by aliases), the listing stopped at the 5,000th match as
 // the browser stops. The pack and the folder hold the same names in the same order, made
 // here in /tmp and removed at exit. Printed: time per listing and the most heap (malloc,
-// so libarchive's own buffers count) held at once during it.
+// so libarchive's own buffers count) held at once during it. Beside them, for the record,
+// the same pack cut short (read by its local headers) and listed by libarchive's own
+// seeking reader.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,8 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <archive.h>
+#include <archive_entry.h>
 
 #include "bench_names.h"
 #include "dosfs.h"
@@ -86,10 +93,12 @@ constexpr char kPiece[] = "\x1b[1;33mpiece\r\n";
 
 // The folder and the packs of the same names, made once and removed at exit. `pack` is
 // written by libarchive, which puts every member's sizes after its data, so passing a
-// member over means decompressing it; `sized_pack` is written by python3's zipfile, as
-// common zip tools write, with the sizes in each local header (empty without python3).
+// member over by its local header means decompressing it; `cut_pack` is that pack without
+// its central directory, as a download cut short holds it; `sized_pack` is written by
+// python3's zipfile, as common zip tools write, with the sizes in each local header
+// (empty without python3).
 struct BenchFiles {
-  std::string root, folder, pack, sized_pack;
+  std::string root, folder, pack, cut_pack, sized_pack;
   bool ok = false;
   BenchFiles() {
     char tmpl[] = "/tmp/pack_bench.XXXXXX";
@@ -112,6 +121,18 @@ struct BenchFiles {
     });
     ok = zip.close() && count == kMembers;
     if (ok) sized_pack = write_sized_pack();
+    if (ok) cut_pack = write_cut_pack();
+  }
+
+  // The pack up to its central directory (the first central header's signature).
+  std::string write_cut_pack() const {
+    std::ifstream in(pack, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t directory = bytes.find("PK\x01\x02");
+    if (directory == std::string::npos) return "";
+    const std::string path = root + "/cut.zip";
+    std::ofstream(path, std::ios::binary) << bytes.substr(0, directory);
+    return path;
   }
 
   // The same names, in the same order, deflated by python3's zipfile; empty on failure.
@@ -174,24 +195,28 @@ void BM_ListFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
 
-// The pack in one pass: each member's alias given as it comes, stopped at the 5,000th
-// match. Arg 1: a first pass over every member before it, as the folder scan makes one
-// to reserve the valid names an alias must avoid. Arg 2: one pass with TZ set: libarchive
-// turns each member's DOS time into a time_t by mktime, and glibc's mktime stats
-// /etc/localtime on every call unless TZ is set, which is most of a listing's time.
-// Arg 3: one pass with TZ set over the pack with sizes in its local headers.
+// The pack as the browser's scan lists it, each member's alias given as it comes,
+// stopped at the 5,000th match. Arg 0: from its central directory. Arg 1: the same, after
+// a first pass over every member, as the folder scan makes one to reserve the valid names
+// an alias must avoid. Arg 2: the pack written by python3's zipfile. Arg 3: the pack cut
+// short, by its local headers, TZ set: libarchive turns each member's DOS time into a
+// time_t by mktime, and glibc's mktime stats /etc/localtime on every call unless TZ is
+// set (amview's main sets it).
 void BM_ListPack(benchmark::State& state) {
   if (!bench_files().ok) return state.SkipWithError("no bench files");
-  const bool reserve_pass = state.range(0) == 1;
-  const bool sized = state.range(0) == 3;
-  if (sized && bench_files().sized_pack.empty()) return state.SkipWithError("no python3");
-  const std::string& pack = sized ? bench_files().sized_pack : bench_files().pack;
-  const bool tz_set = state.range(0) >= 2 && getenv("TZ") == nullptr;
+  const int64_t arg = state.range(0);
+  const bool reserve_pass = arg == 1;
+  if (arg == 2 && bench_files().sized_pack.empty()) return state.SkipWithError("no python3");
+  if (arg == 3 && bench_files().cut_pack.empty()) return state.SkipWithError("no cut pack");
+  const std::string& pack = arg == 2   ? bench_files().sized_pack
+                            : arg == 3 ? bench_files().cut_pack
+                                       : bench_files().pack;
+  const bool tz_set = arg == 3 && getenv("TZ") == nullptr;
   if (tz_set) setenv("TZ", ":/etc/localtime", 1);
-  state.SetLabel(reserve_pass ? "with a reserving pass"
-                 : sized      ? "sized pack, one pass, TZ set"
-                 : tz_set     ? "one pass, TZ set"
-                              : "one pass");
+  state.SetLabel(arg == 0   ? "central directory"
+                 : arg == 1 ? "central directory, with a reserving pass"
+                 : arg == 2 ? "central directory, python3's pack"
+                            : "cut pack: local headers, TZ set");
   size_t listed = 0, most_held = 0;
   for (auto _ : state) {
     const size_t before = heap_in_use;
@@ -214,22 +239,53 @@ void BM_ListPack(benchmark::State& state) {
 }
 BENCHMARK(BM_ListPack)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// The same listing through libarchive's seeking zip reader, which reads the central
+// directory too: for the record of why the pack services read the directory themselves.
+// It loads every entry before it gives the first, so its heap grows with the pack.
+void BM_ListPackLibarchiveSeeking(benchmark::State& state) {
+  if (!bench_files().ok) return state.SkipWithError("no bench files");
+  if (getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 1);
+  size_t listed = 0, most_held = 0;
+  for (auto _ : state) {
+    const size_t before = heap_in_use;
+    heap_peak = heap_in_use;
+    dosfs::AliasTable aliases;
+    struct archive* a = archive_read_new();
+    archive_read_support_format_zip_seekable(a);
+    listed = 0;
+    if (archive_read_open_filename(a, bench_files().pack.c_str(), dosfs::kPackBlockBytes) == ARCHIVE_OK) {
+      struct archive_entry* e = nullptr;
+      while (listed < kMaxListed && archive_read_next_header(a, &e) == ARCHIVE_OK) {
+        const char* path = archive_entry_pathname(e);
+        const char* slash = path != nullptr ? std::strrchr(path, '/') : nullptr;
+        if (path != nullptr && member_matches(aliases, slash != nullptr ? slash + 1 : path)) ++listed;
+      }
+    }
+    archive_read_free(a);
+    most_held = std::max(most_held, heap_peak - before);
+  }
+  unsetenv("TZ");
+  report(state, listed, most_held);
+}
+BENCHMARK(BM_ListPackLibarchiveSeeking)->Unit(benchmark::kMillisecond);
+
 // The browser's scan_files on the same names, as the viewer lists them: Arg 0 the folder,
-// Arg 1 the pack (one naming pass, stopped at the 5,000th match), Arg 2 the pack with TZ
-// set as amview's main sets it when it is unset, Arg 3 the pack with sizes in its local
-// headers, TZ set.
+// Arg 1 the pack (one naming pass from its central directory, stopped at the 5,000th
+// match), Arg 2 the pack written by python3's zipfile, Arg 3 the pack cut short, by its
+// local headers, with TZ set as amview's main sets it when it is unset.
 void BM_BrowserScan(benchmark::State& state) {
   if (!bench_files().ok) return state.SkipWithError("no bench files");
-  const bool pack = state.range(0) >= 1;
-  const bool sized = state.range(0) == 3;
-  if (sized && bench_files().sized_pack.empty()) return state.SkipWithError("no python3");
-  const bool tz_set = state.range(0) >= 2 && getenv("TZ") == nullptr;
+  const int64_t arg = state.range(0);
+  const bool pack = arg >= 1;
+  if (arg == 2 && bench_files().sized_pack.empty()) return state.SkipWithError("no python3");
+  if (arg == 3 && bench_files().cut_pack.empty()) return state.SkipWithError("no cut pack");
+  const bool tz_set = arg == 3 && getenv("TZ") == nullptr;
   if (tz_set) setenv("TZ", ":/etc/localtime", 1);
-  state.SetLabel(!pack ? "folder" : sized ? "sized pack, TZ set" : tz_set ? "pack, TZ set" : "pack");
+  state.SetLabel(arg == 0 ? "folder" : arg == 1 ? "pack" : arg == 2 ? "python3's pack" : "cut pack, TZ set");
   std::string saved;
   dosfs::get_current_directory(saved);
   dosfs::change_directory(bench_files().root);
-  amview::search_pack = !pack ? "" : sized ? "sized.zip" : "art.zip";
+  amview::search_pack = arg == 0 ? "" : arg == 1 ? "art.zip" : arg == 2 ? "sized.zip" : "cut.zip";
   if (!pack) dosfs::change_directory("art");
   console::console_open_headless();
   std::vector<uint8_t> list(amview::kFileListBytes);

@@ -85,7 +85,13 @@ std::string read_failure_text(const std::string& path, int e) {
     case dosfs::kTooManyOpenFiles: return std::strerror(EMFILE);
     case dosfs::kAccessDenied:
       return in_pack ? "not a plain member (a folder or a link)" : std::strerror(EACCES);
-    case dosfs::kDiskReadError: return in_pack ? kPackDamaged : std::strerror(EIO);
+    case dosfs::kDiskReadError: {
+      if (!in_pack) return std::strerror(EIO);
+      // A pack member's fault says what it is: "encrypted", "compression method N is
+      // not supported", a checksum or size that does not hold.
+      const std::string why = dosfs::pack_fault_text(dosfs::pack_last_fault());
+      return why.empty() ? kPackDamaged : why;
+    }
     default: return "DOS error " + std::to_string(e);
   }
 }

@@ -133,9 +133,17 @@ bool run_job(const Job& job, const Drawing& d, void (*on_read_error)(int dos_err
   // A member (a pack's, or PACK.zip/MEMBER) is read to at most kMaxMemberBytes.
   dosfs::set_pack_path_read(dosfs::PackPathRead{kMaxMemberBytes, job.member_index});
   dosfs::clear_pack_path_read_cut();
+  dosfs::pack_fault_clear();
   bool drawn = d.as_stdout ? draw_as_stdout(job.input, job.shown, p, error)
                            : draw_as_viewer(job.input, job.shown, d.tall, on_read_error, p, error);
   if (!drawn) return false;
+  // A drawing ends at an end-of-file mark; the member is still read to its end (or its
+  // bound), so that a checksum or size that does not hold fails it.
+  const dosfs::DosError rest = dosfs::pack_path_read_rest();
+  if (rest != dosfs::kOk) {
+    error = "cannot read " + job.shown + ": " + read_failure_text(job.input, rest);
+    return false;
+  }
   if (p.rows_dropped)
     note = job.shown + ": only the last " + std::to_string(kMaxTallRows) +
            " rows that scrolled off are shown";

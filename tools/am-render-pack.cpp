@@ -49,6 +49,7 @@ void plan_pack_jobs(const std::string& pack, const Options& o, std::set<std::str
                              printable_name(pack_folder_name(pack)) + " is another FILE's");
   std::set<std::string> outputs_taken;
   size_t art = 0;
+  dosfs::PackForm form = dosfs::PackForm::central;
   dosfs::DosError e = dosfs::pack_list(pack, dosfs::kNoMatchLimit, [&](const dosfs::PackMember& m) {
     if (!is_art_member(m.path)) return false;
     ++art;
@@ -79,8 +80,13 @@ void plan_pack_jobs(const std::string& pack, const Options& o, std::set<std::str
     job.member_index = m.index;
     jobs.push_back(job);
     return true;
-  });
-  if (e != dosfs::kOk)
+  }, nullptr, &form);
+  // Without a central directory the pack was cut short: what it held after the cut is
+  // not there to draw, even when the local headers before it read cleanly.
+  if (form == dosfs::PackForm::local_headers && (e == dosfs::kOk || art > 0))
+    messages.failures.push_back(shown_pack + " is cut short (no central directory): " +
+                                std::to_string(art) + " art members listed before the cut");
+  else if (e != dosfs::kOk)
     messages.failures.push_back("cannot read " + shown_pack + ": " + read_failure_text(pack, e));
   else if (art == 0)
     messages.notes.push_back(shown_pack + " holds no art (no member ending in .ans, .asc, .ice, "

@@ -1,8 +1,12 @@
 // dosfs packs: .zip files of art read as they are, nothing unpacked to disk. A pack is
-// read front to back as a stream, member after member by their local headers, so listing
-// stops as soon as enough members are found and a member's bytes come in blocks: memory
-// stays flat whatever the pack holds or a member expands to. The archive library stays
-// inside dosfs_pack.cpp. Every failure is a DOS error number; nothing throws.
+// listed as every zip tool lists it, from the central directory at its end: the names,
+// order and types it gives, and where each member's data stands (so a pack behind a
+// self-extracting program, or the last of two joined zips, reads as it should). Only a pack
+// without one (cut short, most often a broken download) is read from its front by the
+// local headers, as far as they go. The directory is read entry by entry and a member's
+// bytes come in blocks: memory stays flat whatever the pack holds or a member expands to.
+// libarchive, which decodes member data, stays inside dosfs_pack.cpp. Every failure is a
+// DOS error number; nothing throws.
 #pragma once
 
 #include <cstddef>
@@ -41,14 +45,18 @@ struct PackMember {
 // member (it matched the caller's mask), which counts toward the listing's limit.
 using PackVisitor = std::function<bool(const PackMember&)>;
 
+// How a pack was listed: by its central directory, or (a pack without one: cut short)
+// by the local headers from its front.
+enum class PackForm { central, local_headers };
+
 // Lists the regular members of `pack` (directories, links and other entries are passed
 // over) without reading their data, until `visit` has kept `max_matches` of them or the
-// pack ends. `matched` (optional): how many were kept. A missing pack (or folder on its
-// way) is 3, a pack that is not a folder but cannot be opened 5 (or 4); a file that is
-// not a readable zip, or damage met on the way, is 100 (after the members before it
-// were visited).
+// pack ends. `matched` (optional): how many were kept; `form` (optional): how it was read.
+// A missing pack (or folder on its way) is 3, a pack that is not a folder but cannot be
+// opened 5 (or 4); a file that is not a readable zip, or damage met on the way, is 100
+// (after the members before it were visited).
 DosError pack_list(const std::string& pack, size_t max_matches, const PackVisitor& visit,
-                   size_t* matched = nullptr);
+                   size_t* matched = nullptr, PackForm* form = nullptr);
 
 struct PackReadState;
 // One member being read, between pack_open_member and pack_close.
@@ -65,18 +73,35 @@ struct PackReader {
 // `index` from the listing, only the entry at that place is taken, so of two members of
 // one name the one listed is read (and a pack changed since it was listed gives 2).
 // Without it, the first regular member of that name. The pack's errors are pack_list's;
-// no such regular member: 2; the name is a directory's or a link's: 5. When `r` is still
+// no such regular member: 2; the name is a directory's or a link's: 5. A member that
+// cannot be decoded at all is 100 with its reason in pack_last_fault(): encrypted, a
+// compression method not supported, or a local header that is not what the central
+// directory says of it (never read from the other record instead). When `r` is still
 // open on the same pack, unchanged, and `index` lies ahead of its member, the pack is read
 // on from there instead of from its start: members opened in the pack's order cost one pass.
 DosError pack_open_member(PackReader& r, const std::string& pack,
                           const std::string& member_path, uint64_t index = kAnyMemberIndex);
 // Reads up to `n` bytes of the member into `buf`; `got` says how many. `got` 0 with 0
-// returned: the end of the member. Damaged data (a bad checksum, a cut pack, a broken
-// compressed stream): every byte decoded before the fault is handed out first, then 100,
-// which every later call returns too.
+// returned: the end of the member, which then held exactly the size the pack states.
+// Damaged data (a bad checksum, a cut pack, a broken compressed stream, more or fewer
+// bytes than stated): every byte decoded before the fault (and within the stated size) is
+// handed out first, then 100, which every later call returns too.
 DosError pack_read(PackReader& r, void* buf, size_t n, size_t& got);
 // Ends the read and frees the pack. Idempotent.
 void pack_close(PackReader& r);
+
+// Why the last member opened could not be read (its 100), for the line that says so.
+enum class PackFaultKind { none, encrypted, method, mismatch, missing, checksum, size, damaged, cut };
+struct PackFault {
+  PackFaultKind kind = PackFaultKind::none;
+  unsigned method = 0;  // the compression method, for PackFaultKind::method
+};
+// The fault met since the last member was opened; none when there was none.
+PackFault pack_last_fault();
+// Forgets it, so that a later read error of another kind is not told as it.
+void pack_fault_clear();
+// The fault in words: "encrypted", "compression method 6 is not supported", ...; "" for none.
+std::string pack_fault_text(const PackFault& fault);
 
 // Opens a member (as pack_open_member does, with its errors) for dosfs.h's text reads,
 // which then take its bytes as they take a file's. `max_bytes`: the data ends after that
@@ -101,7 +126,14 @@ DosError text_open_pack_path(TextReader& r, const std::string& pack, const std::
 // True when the member text_open opened last by path held more than `max_bytes` (cleared
 // by each such open, and by the call below).
 bool pack_path_read_was_cut();
+// Clears that, and what pack_path_read_rest would read.
 void clear_pack_path_read_cut();
+// Reads the rest of the member text_open opened last by path (to its `max_bytes`), after
+// a drawing that ended early (at an end-of-file mark, say), so that damage found only at
+// its end (a checksum, a size not the stated one) is met: 100 then, its reason in
+// pack_last_fault(). 0 when it is whole, or when no member was opened by path since
+// clear_pack_path_read_cut.
+DosError pack_path_read_rest();
 
 // ---- Find by mask in a pack --------------------------------------------------------------
 
@@ -123,8 +155,10 @@ using PackFoundVisitor = std::function<void(const PackFoundName&)>;
 // same name whatever mask finds it. Errors are pack_list's; `named` (optional): how many
 // regular members were passed before the end or the error, so that damage on the way (after
 // `named` members) can be told from a pack that cannot be read at all (0).
+// `form` (optional): how the pack was read (pack_list's).
 DosError pack_find(const std::string& pack, const char* mask, size_t max_found,
-                   const PackFoundVisitor& visit, uint64_t* named = nullptr);
+                   const PackFoundVisitor& visit, uint64_t* named = nullptr,
+                   PackForm* form = nullptr);
 
 // A member's name as stored (`stored`) as UTF-8, into `out`. A zip name carries no
 // character set but the UTF-8 flag, and DOS tools wrote code page 437 without it. So a name

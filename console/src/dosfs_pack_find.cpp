@@ -2,9 +2,9 @@
 //
 // A folder scan first reads the whole folder to reserve its valid names, so that no alias
 // ever equals one. Over a pack that pass could not stop early: on a pack of 100,000
-// members it is a second full pass (and where a member's size follows its data, skipping
-// it means decompressing it), while the listing itself stops at the browser's 5,000th
-// match. So a pack is named in one pass, in its order: every name given out is kept,
+// members it is a second full pass of its central directory (and of a pack cut short,
+// read by its local headers, where a member's size follows its data, skipping it means
+// decompressing it), while the listing itself stops at the browser's 5,000th match. So a pack is named in one pass, in its order: every name given out is kept,
 // and a member whose name is already taken (a second "X.ANS" from another subfolder, or
 // a valid name equal to an earlier member's alias) gets an alias of its own. The names
 // in one listing are then all different, and each depends only on the members before
@@ -42,7 +42,7 @@ bool name_member(AliasTable& names, const std::string& base, char out[kMaxName83
 }  // namespace
 
 DosError pack_find(const std::string& pack, const char* mask, size_t max_found,
-                   const PackFoundVisitor& visit, uint64_t* named) {
+                   const PackFoundVisitor& visit, uint64_t* named, PackForm* form) {
   AliasTable names;
   PackFoundName found;
   const char* m = mask != nullptr ? mask : "";
@@ -56,7 +56,7 @@ DosError pack_find(const std::string& pack, const char* mask, size_t max_found,
     found.index = member.index;
     visit(found);
     return true;
-  });
+  }, nullptr, form);
 }
 
 }  // namespace dosfs

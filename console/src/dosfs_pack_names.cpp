@@ -89,12 +89,11 @@ void pack_name_to_utf8(const char* stored, std::string& out) {
 PackOutputPath pack_member_output_path(const std::string& member) {
   std::vector<std::string> parts;
   std::string part;
-  bool first = true;
   auto end_part = [&] {
-    // "C:" or "C:NAME" at the front named a drive on DOS: the letter and colon go.
-    if (first && part.size() >= 2 && is_ascii_letter(part[0]) && part[1] == ':')
+    // "C:" or "C:NAME" at the front named a drive on DOS: the letter and colon go, as
+    // often as they stand there ("C:D:NAME"), so that the path kept never begins with one.
+    while (parts.empty() && part.size() >= 2 && is_ascii_letter(part[0]) && part[1] == ':')
       part.erase(0, 2);
-    first = false;
     if (!part.empty() && part != "." && part != "..") parts.push_back(part);
     part.clear();
   };

@@ -3,6 +3,7 @@
 // than the reader asks for (a drawing that ends early leaves the rest untouched).
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "dosfs_pack.h"
 
@@ -12,7 +13,9 @@ namespace {
 
 PackPathRead path_read;
 bool path_read_cut = false;
-PackReader parked;  // the pack of the last member opened by path and index, still open
+PackReader parked;         // the pack of the last member opened by path, still open
+uint64_t parked_left = 0;  // and how much of its bound is left
+bool rest_wanted = false;  // a member was opened by path since clear_pack_path_read_cut
 
 // What the reader's source holds: the member being read and the bound on it. With `park`
 // the pack stays open when the reader is done, for the next member to read on from.
@@ -22,7 +25,9 @@ struct MemberSource {
   bool* cut = nullptr;
   bool park = false;
   ~MemberSource() {
-    if (park) parked.state.swap(reader.state);  // the old one (none) goes with `reader`
+    if (!park) return;
+    parked.state.swap(reader.state);  // the old one (none) goes with `reader`
+    parked_left = left;
   }
 };
 
@@ -73,17 +78,36 @@ DosError text_open_member(TextReader& r, const std::string& pack, const std::str
 DosError text_open_pack_path(TextReader& r, const std::string& pack, const std::string& member) {
   text_close(r);
   auto m = std::make_shared<MemberSource>();
-  if (path_read.index != kAnyMemberIndex) {
-    m->reader.state.swap(parked.state);  // read on from it when it is the same pack
-    m->park = true;
-  }
+  // Read on from the last one when it is the same pack; kept afterwards for the next, and
+  // for pack_path_read_rest.
+  if (path_read.index != kAnyMemberIndex) m->reader.state.swap(parked.state);
+  m->park = true;
+  rest_wanted = true;
   return open_source(r, m, pack, member, path_read.index, path_read.max_bytes, &path_read_cut);
+}
+
+DosError pack_path_read_rest() {
+  if (!rest_wanted || !parked.state) return kOk;
+  rest_wanted = false;
+  std::vector<unsigned char> buf(kReadBlockBytes);
+  while (parked_left > 0) {
+    size_t got = 0;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size(), parked_left));
+    DosError e = pack_read(parked, buf.data(), want, got);
+    if (e != kOk) return e;
+    if (got == 0) break;
+    parked_left -= got;
+  }
+  return kOk;
 }
 
 void set_pack_path_read(const PackPathRead& how) { path_read = how; }
 
 bool pack_path_read_was_cut() { return path_read_cut; }
 
-void clear_pack_path_read_cut() { path_read_cut = false; }
+void clear_pack_path_read_cut() {
+  path_read_cut = false;
+  rest_wanted = false;
+}
 
 }  // namespace dosfs

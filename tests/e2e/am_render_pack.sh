@@ -98,8 +98,9 @@ rc=$?
 for f in cut/first.ans crc/good.ans crc/after.ans top.ans; do
   [ -s "bad/$f.dump" ] || fail "bad/$f.dump not written: $(cat -v err)"
 done
-for said in "cannot read cut.zip: the pack is damaged or not a zip" "cannot read cut.zip/second.ans: the pack is damaged or not a zip" \
-            "cannot read crc.zip/bad.ans: the pack is damaged or not a zip"; do
+for said in "cut.zip is cut short (no central directory): 2 art members listed before the cut" \
+            "cannot read cut.zip/second.ans: the pack is cut short in it" \
+            "cannot read crc.zip/bad.ans: its data fails its checksum"; do
   grep -q -- "$said" err || fail "stderr lacks /$said/: $(cat -v err)"
 done
 [ ! -e bad/crc/bad.ans.dump ] && [ ! -e bad/cut/second.ans.dump ] || fail "a damaged member was written"

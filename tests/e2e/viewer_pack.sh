@@ -8,7 +8,8 @@
 #   A missing pack ends with 3 at start, as a missing folder does.
 #   A pack cut inside a member, and a member whose checksum fails: Enter draws what came
 #   before the fault (browser_pack_test looks at those rows), then "Runtime error 100",
-#   the terminal put back.
+#   the terminal put back, and the reason on the line after; the cut pack is named on
+#   standard error after that as cut short. An encrypted member ends with 100 and says so.
 set -u
 E2E_NAME=viewer-pack
 source "$(dirname "$0")/../support/tmux.sh"
@@ -33,6 +34,12 @@ cut = data.find(b"PACK LINE 201\r\n")
 open(work + "/cut.zip", "wb").write(data[:cut])
 at = data.find(b"PACK LINE 300")
 open(work + "/bad.zip", "wb").write(data[:at] + b"X" + data[at + 1:])
+with zipfile.ZipFile(work + "/secret.zip", "w", zipfile.ZIP_STORED) as z:
+    z.writestr("SECRET.ANS", b"not really encrypted")
+data = bytearray(open(work + "/secret.zip", "rb").read())
+data[data.find(b"PK\x03\x04") + 6] |= 1  # flagged encrypted in both headers
+data[data.find(b"PK\x01\x02") + 8] |= 1
+open(work + "/secret.zip", "wb").write(data)
 PY
 mkdir "$WORK/folder"
 printf '\033[1;35mFOLDER PIECE\r\n' >"$WORK/folder/F.ANS"
@@ -100,4 +107,18 @@ for pack in cut bad; do
   wait_for "LINES.ANS"
   tm send-keys -t t Enter
   check_end 100 'Runtime error 100 at read file "LINES.ANS".'
+  if [ $pack = cut ]; then
+    pane | grep -qF 'amview: "cut.zip" is cut short (no central directory): 1 member listed.' ||
+      fail "no notice of the cut pack"
+  else
+    pane | grep -qF 'Reason: its data fails its checksum.' || fail "no reason given"
+    pane | grep -qF 'cut short' && fail "a whole pack called cut short"
+  fi
 done
+
+case_name="encrypted member"
+start secret.zip
+wait_for "SECRET.ANS"
+tm send-keys -t t Enter
+check_end 100 'Runtime error 100 at open file "SECRET.ANS".'
+pane | grep -qF 'Reason: encrypted.' || fail "no reason given"

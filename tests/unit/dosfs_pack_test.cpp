@@ -15,6 +15,7 @@
 
 using namespace dosfs;
 using zip_maker::Kind;
+using zip_maker::RawMember;
 using zip_maker::ZipMaker;
 
 namespace {
@@ -244,6 +245,115 @@ TEST_F(DosfsPack, ListingStopsAtTheLimitWithoutReadingFurther) {
   EXPECT_EQ(all.size(), 21u) << "the members before the damage were listed";
 }
 
+// A raw pack's member holding `data`, its records as they should be.
+RawMember raw(const std::string& name, const std::string& data, uint16_t method = 8) {
+  RawMember m;
+  m.name = name;
+  m.data = data;
+  m.method = method;
+  return m;
+}
+
+// Packs that zip tools and a reader of local headers read differently, and packs damaged:
+// each is listed as its central directory says (as zip tools list it), and each member
+// read gives what its entry states, or 100 with the reason.
+TEST_F(DosfsPack, ListsAndReadsPacksAsTheirCentralDirectorySays) {
+  const std::string piece = art_bytes(3000, 9);
+  const std::string made = read_file(make_pack("made.zip", {{"ONE.ANS", "one"}, {"TWO.ANS", piece}}));
+  RawMember renamed = raw("A.ANS", "a"), local_only = raw("A.ANS", "a"), link = raw("LINK.ANS", "REAL.ANS", 0),
+            secret = raw("SECRET.ANS", "x", 0), method = raw("A.ANS", "a", 0), imploded = raw("IMPL.ANS", "x", 6),
+            oversized = raw("A.ANS", "twelve bytes"), unicode = raw("caf\x82.ANS", "u"),
+            stale = raw("OLD\x82.ANS", "s");
+  renamed.central_name = "C.ANS";
+  local_only.in_central = false;
+  link.unix_mode = zip_maker::kUnixLink;
+  secret.flags = 1;
+  method.central_method = 8;
+  oversized.stated_size = 5;
+  unicode.central_extra = zip_maker::unicode_path_field(unicode.name, "caf\xc3\xa9.ANS");
+  stale.central_extra = zip_maker::unicode_path_field("another name", "NEW.ANS");
+  const std::string shared_last = zip_maker::local_header("OVER29.ANS", 0, 0, zip_maker::crc_of(piece),
+                                                          piece.size(), piece.size()) + piece;
+  std::vector<std::string> over;
+  for (int i = 0; i < 30; ++i) over.push_back("OVER" + std::to_string(i) + ".ANS");
+  const size_t cut_at = member_data_offset(made, "TWO.ANS") + 100;
+  ASSERT_LT(cut_at, made.size());
+
+  struct Read {
+    std::string member;
+    DosError error;
+    PackFaultKind fault;
+    std::string data;  // with error 0
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    DosError list_error;
+    PackForm form;
+    std::vector<std::string> names;
+    std::vector<Read> reads;
+  };
+  const PackFaultKind none = PackFaultKind::none;
+  const PackForm central = PackForm::central;
+  const Case cases[] = {
+      {"a central entry under another name than its local header", zip_maker::raw_zip({renamed}), kOk,
+       central, {"C.ANS"}, {{"C.ANS", kDiskReadError, PackFaultKind::mismatch, ""}, {"A.ANS", kFileNotFound, none, ""}}},
+      {"a central directory in another order than the local headers",
+       zip_maker::raw_zip({raw("A.ANS", "a"), raw("B.ANS", "b"), raw("C.ANS", "c")}, {2, 0, 1}), kOk, central,
+       {"C.ANS", "A.ANS", "B.ANS"}, {{"B.ANS", kOk, none, "b"}}},
+      {"a member with a local header only", zip_maker::raw_zip({local_only, raw("B.ANS", "b")}), kOk, central,
+       {"B.ANS"}, {{"A.ANS", kFileNotFound, none, ""}, {"B.ANS", kOk, none, "b"}}},
+      {"two zips joined", zip_maker::raw_zip({raw("FIRST.ANS", "f")}) + made, kOk, central,
+       {"ONE.ANS", "TWO.ANS"}, {{"TWO.ANS", kOk, none, piece}, {"FIRST.ANS", kFileNotFound, none, ""}}},
+      {"members sharing one stream", zip_maker::overlapping_zip(30, piece), kOk, central, over,
+       {{"OVER29.ANS", kOk, none, piece}, {"OVER28.ANS", kOk, none, shared_last}}},
+      {"a program in front (self-extracting)", "MZ" + std::string(5000, '\x90') + made, kOk, central,
+       {"ONE.ANS", "TWO.ANS"}, {{"ONE.ANS", kOk, none, "one"}, {"TWO.ANS", kOk, none, piece}}},
+      {"links passed over", zip_maker::raw_zip({raw("REAL.ANS", "r"), link}), kOk, central, {"REAL.ANS"},
+       {{"LINK.ANS", kAccessDenied, none, ""}}},
+      {"cut short: no central directory", made.substr(0, cut_at), kDiskReadError, PackForm::local_headers,
+       {"ONE.ANS", "TWO.ANS"}, {{"ONE.ANS", kOk, none, "one"}, {"TWO.ANS", kDiskReadError, PackFaultKind::cut, ""}}},
+      {"an encrypted member", zip_maker::raw_zip({secret}), kOk, central, {"SECRET.ANS"},
+       {{"SECRET.ANS", kDiskReadError, PackFaultKind::encrypted, ""}}},
+      {"a local header of another method", zip_maker::raw_zip({method}), kOk, central, {"A.ANS"},
+       {{"A.ANS", kDiskReadError, PackFaultKind::mismatch, ""}}},
+      {"a method not supported", zip_maker::raw_zip({imploded}), kOk, central, {"IMPL.ANS"},
+       {{"IMPL.ANS", kDiskReadError, PackFaultKind::method, ""}}},
+      {"more data than the stated size", zip_maker::raw_zip({oversized}), kOk, central, {"A.ANS"},
+       {{"A.ANS", kDiskReadError, PackFaultKind::size, ""}}},
+      {"unicode path fields, one for another name", zip_maker::raw_zip({unicode, stale}), kOk, central,
+       // the stale field is passed over: the stored name is code page 437, as DOS wrote it
+       {"caf\xc3\xa9.ANS", "OLD\xc3\xa9.ANS"}, {{"caf\xc3\xa9.ANS", kOk, none, "u"}, {"OLD\xc3\xa9.ANS", kOk, none, "s"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string pack = root_ + "/case.zip";
+    write_file(pack, c.bytes);
+    std::vector<std::string> names;
+    PackForm form = PackForm::central;
+    EXPECT_EQ(pack_list(pack, kNoMatchLimit,
+                        [&](const PackMember& m) {
+                          names.push_back(m.path);
+                          return true;
+                        },
+                        nullptr, &form),
+              c.list_error);
+    EXPECT_EQ(form, c.form);
+    EXPECT_EQ(names, c.names);
+    for (const Read& r : c.reads) {
+      SCOPED_TRACE(r.member);
+      DosError e;
+      const std::string data = read_member(pack, r.member, e);
+      EXPECT_EQ(e, r.error);
+      EXPECT_EQ(pack_last_fault().kind, r.fault);
+      if (r.error == kOk) {
+        EXPECT_EQ(data, r.data);
+      }
+    }
+  }
+  EXPECT_EQ(pack_fault_text(PackFault{PackFaultKind::method, 6}), "compression method 6 is not supported");
+}
+
 TEST_F(DosfsPack, ReadsMembersAsStreamsEqualToTheBytesWritten) {
   const std::string big = art_bytes(700 * 1024, 7);  // several of libarchive's blocks
   const std::string pack = make_pack("read.zip", {{"a/first.ans", "first"},
@@ -416,6 +526,8 @@ TEST(DosfsPackNames, MemberOutputPaths) {
       {"..\\..\\evil.ans", "evil.ans", true},
       {"dir\\sub\\a.ans", "dir/sub/a.ans", true},
       {"sub/C:x.ans", "sub/C:x.ans", false},  // only a leading drive means one
+      {"C:D:x.ans", "x.ans", true},
+      {"C:/./D:x.ans", "x.ans", true},  // what is kept never begins with a drive
       {"bell\x07" "a\x1b[2J.ans", "bell_a_[2J.ans", true},
       {std::string("nul\0x.ans", 9), "nul_x.ans", true},
       {"del\x7f.ans", "del_.ans", true},
@@ -490,4 +602,38 @@ TEST_F(DosfsPack, TextOpenReadsAMemberByPathToItsBound) {
   EXPECT_EQ(read_all(t), "the second of that name");
   EXPECT_FALSE(pack_path_read_was_cut()) << "a member that ends at the bound is whole";
   set_pack_path_read(PackPathRead{});
+}
+
+// A drawing ends at the end-of-file mark; the rest of the member is read afterwards, so a
+// checksum that fails after the mark is met all the same.
+TEST_F(DosfsPack, TheRestOfAMemberIsReadAfterItsEndOfFileMark) {
+  std::string bytes = zip_maker::raw_zip({raw("BAD.ANS", "art\x1aSAUCE00", 0), raw("GOOD.ANS", "ok\x1atail", 0)});
+  bytes[bytes.find("SAUCE00") + 1] = 'a';  // after the mark, so the drawing never sees it
+  const std::string pack = root_ + "/eof.zip";
+  write_file(pack, bytes);
+  struct Case {
+    const char* member;
+    bool cleared;  // clear_pack_path_read_cut between the drawing and the rest
+    DosError rest;
+    PackFaultKind fault;
+  };
+  const Case cases[] = {{"BAD.ANS", false, kDiskReadError, PackFaultKind::checksum},
+                        {"GOOD.ANS", false, kOk, PackFaultKind::none},
+                        {"BAD.ANS", true, kOk, PackFaultKind::checksum}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    clear_pack_path_read_cut();
+    {
+      TextReader t;
+      ASSERT_EQ(text_open(t, pack + "/" + c.member), kOk);
+      while (text_get(t) >= 0) {
+      }
+      EXPECT_EQ(text_error(t), kOk) << "the drawing ends at the mark without a fault";
+    }
+    if (c.cleared) clear_pack_path_read_cut();
+    EXPECT_EQ(pack_path_read_rest(), c.rest);
+    if (!c.cleared) {
+      EXPECT_EQ(pack_last_fault().kind, c.fault);
+    }
+  }
 }
