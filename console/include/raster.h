@@ -17,7 +17,7 @@ constexpr int kMaxRasterScale = 8;
 // The VGA blinks at 70 frames per second / 32: 16 frames shown, 16 hidden; the cursor
 // twice as fast.
 constexpr int64_t kBlinkHalfPeriodUs = 228571;
-constexpr int64_t kCursorBlinkHalfPeriodUs = 114286;
+constexpr int64_t kCursorBlinkHalfPeriodUs = kBlinkHalfPeriodUs / 2;
 
 // 256 glyphs in code page 437 order; each row a bit mask, the leftmost pixel in bit 8
 // (the ninth column, bit 0, is used only by a 9-wide font).

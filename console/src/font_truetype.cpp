@@ -49,10 +49,6 @@ bool pixel_size(FT_Face f, int height, FT_UInt& ppem, int& ascender) {
 bool copy_glyph(FT_GlyphSlot g, int width, int height, int ascender, uint16_t* rows,
                 std::string& why) {
   const FT_Bitmap& bm = g->bitmap;
-  if ((g->advance.x >> 6) != width) {
-    why = "is " + std::to_string(g->advance.x >> 6) + " pixels wide, not " + std::to_string(width);
-    return false;
-  }
   for (unsigned j = 0; j < bm.rows; ++j)
     for (unsigned i = 0; i < bm.width; ++i) {
       const unsigned char v = bm.buffer[static_cast<long>(j) * bm.pitch + i];
@@ -69,6 +65,10 @@ bool copy_glyph(FT_GlyphSlot g, int width, int height, int ascender, uint16_t* r
       }
       rows[y] = static_cast<uint16_t>(rows[y] | 1u << (kLeftmostBit - x));
     }
+  if ((g->advance.x >> 6) != width) {
+    why = "is " + std::to_string(g->advance.x >> 6) + " pixels wide, not " + std::to_string(width);
+    return false;
+  }
   return true;
 }
 
