@@ -30,6 +30,24 @@ void emulate_shape(int s, int e, int height, int& first, int& last) {
   }
 }
 
+// The pixels of one glyph row, leftmost first; returns the end of them.
+uint8_t* put_pixels(uint16_t bits, int width, uint8_t fg, uint8_t bg, uint8_t* out) {
+  const uint8_t flip = fg ^ bg;
+  for (int px = 0; px < width; ++px)
+    out[px] = static_cast<uint8_t>(bg ^ (flip & -((bits >> (kLeftmostBit - px)) & 1)));
+  return out + width;
+}
+
+// The same with every pixel `repeat` times.
+uint8_t* put_wide_pixels(uint16_t bits, int width, uint8_t fg, uint8_t bg, int repeat, uint8_t* out) {
+  const uint8_t flip = fg ^ bg;
+  for (int px = 0; px < width; ++px) {
+    const auto colour = static_cast<uint8_t>(bg ^ (flip & -((bits >> (kLeftmostBit - px)) & 1)));
+    for (int k = 0; k < repeat; ++k) *out++ = colour;
+  }
+  return out;
+}
+
 }  // namespace
 
 void cursor_rows(uint8_t start, uint8_t end, int height, int& first, int& last) {
@@ -90,10 +108,7 @@ void raster_row(const Raster& r, int y, uint8_t* out) {
     uint16_t bits = r.font->rows[ch][line];
     if ((attr & kBlinkBit) && !r.style.blink_shown) bits = 0;
     if (cursor_line && x + 1 == s.cursor_x) bits = kAllColumns;  // in the cell's foreground
-    for (int px = 0; px < width; ++px) {
-      const uint8_t colour = (bits >> (kLeftmostBit - px)) & 1 ? fg : bg;
-      for (int k = 0; k < repeat; ++k) *out++ = colour;
-    }
+    out = repeat == 1 ? put_pixels(bits, width, fg, bg, out) : put_wide_pixels(bits, width, fg, bg, repeat, out);
   }
 }
 
