@@ -81,7 +81,7 @@ struct Raster {
 };
 
 // Sets up the drawing of `screen` in `style` with `fonts` (which must outlive it).
-// `style` must be valid: font_width 8 or 9, scale 1 - kMaxRasterScale.
+// A font width other than 9 draws 8 wide; a scale out of bounds draws at 1.
 Raster raster_begin(const RasterFonts& fonts, const RasterScreen& screen, const RasterStyle& style);
 // Pixel row `y` (0 - height-1): `width` palette numbers into `out`.
 void raster_row(const Raster& r, int y, uint8_t* out);

@@ -78,14 +78,15 @@ bool raster_cursor_shown(int64_t now_us) { return (now_us / kCursorBlinkHalfPeri
 
 Raster raster_begin(const RasterFonts& fonts, const RasterScreen& screen, const RasterStyle& style) {
   Raster r;
+  r.style = style;
+  if (r.style.scale < 1 || r.style.scale > kMaxRasterScale) r.style.scale = 1;  // a caller's slip
   const bool nine = style.font_width == 9;
   r.font = screen.short_font ? (nine ? &fonts.short9 : &fonts.short8) : (nine ? &fonts.tall9 : &fonts.tall8);
   r.screen = screen;
-  r.style = style;
   r.cell_width = r.font->width * (screen.double_width ? 2 : 1);
   r.cell_height = r.font->height;
-  r.width = screen.cols * r.cell_width * style.scale;
-  r.height = screen.rows * r.cell_height * style.scale;
+  r.width = screen.cols * r.cell_width * r.style.scale;
+  r.height = screen.rows * r.cell_height * r.style.scale;
   const bool on = screen.cursor_x >= 1 && screen.cursor_x <= screen.cols && screen.cursor_y >= 1 &&
                   screen.cursor_y <= screen.rows;
   if (on && style.cursor_shown)
