@@ -26,7 +26,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # am-kit_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# am-render's PNG font, /usr/share/consolefonts/default8x16.psf.gz.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS console-data)
+# The fonts of the console's raster (am-render's PNGs): the IBM VGA and BIOS fonts of
+# fonts-pc and fonts-pc-extra, console-data's 8x16 font when they are missing.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-pc, fonts-pc-extra, console-data")
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-prebuild.cmake)
 include(CPack)

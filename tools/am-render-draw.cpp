@@ -122,6 +122,9 @@ void picture_of(const console::Screen& s, const std::deque<std::vector<uint8_t>>
                 Picture& out) {
   out = Picture{};
   out.cols = s.cols;
+  const console::RasterScreen drawn = console::raster_screen_of(s);
+  out.short_font = drawn.short_font;
+  out.double_width = drawn.double_width;
   for (const auto& row : history) append_row(out, row.data(), static_cast<int>(row.size() / 2));
   for (int y = 1; y <= s.rows; ++y) append_row(out, console::cell_at(s, 1, y), s.cols);
   out.cursor_x = s.cursor_x;

@@ -31,7 +31,7 @@ bool print_picture(const Picture& p, const Drawing& d, FILE* out, std::string& e
   switch (d.output) {
     case Output::dump: print_dump(p, out); return true;
     case Output::text: print_text(p, d.depth, out); return true;
-    default: return write_picture_png(p, d.glyphs, out, error);
+    default: return write_picture_png(p, d.png, out, error);
   }
 }
 

@@ -33,7 +33,7 @@ struct Drawing {
   bool tall = false;
   Output output = Output::text;
   console::ColourDepth depth = console::ColourDepth::truecolor;
-  const uint8_t* glyphs = nullptr;  // the font, for --png
+  PngLook png;  // for --png
 };
 
 // The jobs of `o`, in the order given. In a folder every FILE gets its base name plus the

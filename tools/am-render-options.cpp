@@ -6,12 +6,14 @@
 
 #include "am_version.h"
 #include "printable-name.h"
+#include "raster.h"
 
 namespace am_render {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: am-render [--dump | --text | --png OUT.png] [--tall] [--colors=DEPTH] FILE\n"
+    "usage: am-render [--dump | --text | --png OUT.png [--font-width 8|9] [--scale N]]\n"
+    "                 [--tall] [--colors=DEPTH] FILE\n"
     "       am-render --stdout [--dump | --text] FILE\n"
     "       am-render --out-dir DIR [--png | --text | --dump] [--tall] [--stdout] [-j N] FILE...\n"
     "       am-render --help | --version\n"
@@ -20,9 +22,12 @@ constexpr char kUsage[] =
     "               without it FILE is drawn by the viewer's own renderer\n"
     "  --dump       print the cells as hex (character byte, attribute byte)\n"
     "  --text       print the screen as UTF-8 in colour (the default)\n"
-    "  --png        write the screen as a PNG, 8x16 pixels a cell (OUT - : standard\n"
+    "  --png        write the screen as a PNG, as the VGA drew it (OUT - : standard\n"
     "               output; a name that begins with - as --png=NAME or ./NAME), never\n"
     "               over the FILE drawn\n"
+    "  --font-width 8|9  the PNG's cells 8 pixels wide (the default) or 9, as the VGA's\n"
+    "               25-row modes drew them (720x400 for 80x25)\n"
+    "  --scale N    every pixel of the PNG a square of N (1-8, default 1)\n"
     "  --tall       put every row that scrolled off the top above the final screen\n"
     "  --colors=24bit|256|16  the colours of --text; by default those the terminal\n"
     "               has (TERM, COLORTERM) when standard output is one, else 24-bit\n"
@@ -33,13 +38,16 @@ constexpr char kUsage[] =
     "A FILE - is standard input; PACK.zip/MEMBER is one member of a pack; after --\n"
     "every argument is a FILE.\n"
     "Exit status: 0 all drawn, 1 some files failed, 2 bad usage or nothing drawn.\n"
-    "The font for --png is read from AM_RENDER_FONT, or\n"
-    "else /usr/share/consolefonts/default8x16.psf.gz (Debian package console-data).\n";
+    "The fonts of --png are the IBM VGA and BIOS fonts of the Debian packages fonts-pc\n"
+    "and fonts-pc-extra, else console-data's 8x16 font; AM_RENDER_FONT names another\n"
+    "8x16 font (PSF or TrueType).\n";
 
 // What the options' values are, for the messages.
 constexpr char kFolderValue[] = "the folder to draw into";
 constexpr char kDepthValue[] = "a colour depth (24bit, 256 or 16)";
 constexpr char kJobsValue[] = "the number of files to draw at a time";
+constexpr char kWidthValue[] = "the width of a cell in pixels (8 or 9)";
+constexpr char kScaleValue[] = "the side of a pixel (1 to 8)";
 
 // One line on standard error: the mistake, and where the usage is.
 [[noreturn]] void usage_error(const std::string& what) {
@@ -70,13 +78,16 @@ const char* option_value(const char* name, const char* wants, int argc, char** a
   return argv[i];
 }
 
-int parse_workers(const char* v) {
+// A whole number from `low` to `high`, else the usage error `wrong`.
+int parse_bounded(const char* v, long low, long high, const std::string& wrong) {
   char* end = nullptr;
   long n = std::strtol(v, &end, 10);
-  if (!*v || *end || n < 1 || n > kMaxWorkers)
-    usage_error(std::string("-j wants a number from 1 to ") + std::to_string(kMaxWorkers) +
-                ", not " + v);
+  if (!*v || *end || n < low || n > high) usage_error(wrong + ", not " + v);
   return static_cast<int>(n);
+}
+
+int parse_workers(const char* v) {
+  return parse_bounded(v, 1, kMaxWorkers, "-j wants a number from 1 to " + std::to_string(kMaxWorkers));
 }
 
 console::ColourDepth parse_depth(const char* v) {
@@ -93,6 +104,7 @@ void check_forms(const Options& o, int outputs) {
   if (o.as_stdout && (o.tall || o.output == Output::png))
     usage_error("--stdout prints with --dump or --text only");
   if (o.depth_given && o.output != Output::text) usage_error("--colors goes with --text");
+  if (o.look_given && o.output != Output::png) usage_error("--font-width and --scale go with --png");
   if (!o.to_dir && o.files.size() > 1) usage_error("several FILEs need --out-dir");
   if (!o.to_dir && o.workers > 0) usage_error("-j goes with --out-dir");
   int stdin_files = 0;
@@ -154,6 +166,13 @@ Options parse_options(int argc, char** argv) {
     } else if ((v = option_value("--out-dir", kFolderValue, argc, argv, i))) {
       if (!*v) usage_error(std::string("--out-dir needs ") + kFolderValue);
       o.out_dir = v;
+    } else if ((v = option_value("--font-width", kWidthValue, argc, argv, i))) {
+      o.font_width = parse_bounded(v, 8, 9, "--font-width is 8 or 9"), o.look_given = true;
+    } else if ((v = option_value("--scale", kScaleValue, argc, argv, i))) {
+      o.scale = parse_bounded(v, 1, console::kMaxRasterScale,
+                              "--scale is a whole number from 1 to " +
+                                  std::to_string(console::kMaxRasterScale));
+      o.look_given = true;
     } else if ((v = option_value("--colors", kDepthValue, argc, argv, i))) {
       o.depth = parse_depth(v), o.depth_given = true;
     } else if ((v = option_value("--jobs", kJobsValue, argc, argv, i)) ||

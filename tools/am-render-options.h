@@ -21,6 +21,9 @@ struct Options {
   bool to_dir = false;         // --out-dir: every FILE into out_dir
   std::string out_dir;
   int workers = 0;             // -j N; 0: one a core
+  int font_width = 8;          // --font-width: pixels a cell's width in a PNG
+  int scale = 1;               // --scale: every PNG pixel a square of this side
+  bool look_given = false;     // --font-width or --scale
   bool depth_given = false;    // --colors
   console::ColourDepth depth = console::ColourDepth::truecolor;
   std::vector<std::string> files;  // "-" is standard input

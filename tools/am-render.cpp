@@ -68,13 +68,11 @@ int main(int argc, char** argv) {
   if (to_stdout && o.output == am_render::Output::png && isatty(STDOUT_FILENO))
     fail("will not write a PNG to a terminal (redirect standard output, or --png FILE)");
   // The font first, so a missing one costs no drawing.
-  static uint8_t glyphs[am_render::kFontBytes];
+  static console::RasterFonts fonts;
   std::string error;
   if (o.output == am_render::Output::png) {
-    const char* font = std::getenv("AM_RENDER_FONT");
-    if (!am_render::load_vga_font(font && *font ? font : am_render::kDefaultFont, glyphs, error))
-      fail(am_render::printable_name(error));
-    d.glyphs = glyphs;
+    if (!am_render::load_png_fonts(fonts, error)) fail(am_render::printable_name(error));
+    d.png = {&fonts, o.font_width, o.scale};
   }
   if (o.to_dir) prepare_out_dir(o.out_dir);
   std::string stdin_copy;

@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "raster.h"
 #include "vga_palette.h"
 
 namespace am_render {
 
-constexpr int kGlyphWidth = 8, kGlyphHeight = 16, kGlyphCount = 256;
-constexpr int kFontBytes = kGlyphCount * kGlyphHeight;  // one byte a glyph row
-constexpr char kDefaultFont[] = "/usr/share/consolefonts/default8x16.psf.gz";
 // With --tall, at most this many rows that scrolled off are kept (the last ones), so no
 // file can make the tool take memory without bound.
 constexpr size_t kMaxTallRows = 100000;
@@ -25,6 +23,7 @@ struct Picture {
   int rows = 0;
   std::vector<uint8_t> cells;  // rows * cols * 2 bytes
   int cursor_x = 1, cursor_y = 1;
+  bool short_font = false, double_width = false;  // as the screen's mode drew its cells
   bool rows_dropped = false;  // --tall kept only the last kMaxTallRows rows that scrolled off
 };
 
@@ -53,13 +52,20 @@ void print_dump(const Picture& p, FILE* out);
 // UTF-8 glyphs with colour escapes at depth `depth`, a line per row, reset at each row's end.
 void print_text(const Picture& p, console::ColourDepth depth, FILE* out);
 
-// Reads an 8x16 PSF font (version 1 or 2, gzip-compressed or not): 256 glyphs of 16 rows.
-bool load_vga_font(const std::string& path, uint8_t glyphs[kFontBytes], std::string& error);
-// Writes the picture as a PNG, 8x16 pixels a cell, in the VGA palette; blink shown steady.
-bool write_picture_png(const Picture& p, const uint8_t glyphs[kFontBytes], FILE* out,
-                       std::string& error);
+// How a PNG is drawn: the console's raster with its fonts, 8 or 9 pixels a cell's width,
+// every pixel a square of `scale`.
+struct PngLook {
+  const console::RasterFonts* fonts = nullptr;
+  int font_width = 8;
+  int scale = 1;
+};
+// The fonts of --png and am-shot: the raster's own, or the 8x16 font AM_RENDER_FONT names.
+bool load_png_fonts(console::RasterFonts& fonts, std::string& error);
+// Writes the picture as a PNG through the console's raster, in the VGA palette; blink
+// shown steady, no cursor.
+bool write_picture_png(const Picture& p, const PngLook& look, FILE* out, std::string& error);
 // The same into the file `path`, whole or not at all (safe-output.h).
-bool write_picture_png_file(const Picture& p, const uint8_t glyphs[kFontBytes],
-                            const std::string& path, std::string& error);
+bool write_picture_png_file(const Picture& p, const PngLook& look, const std::string& path,
+                            std::string& error);
 
 }  // namespace am_render

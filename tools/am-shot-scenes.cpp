@@ -43,6 +43,9 @@ am_render::Picture picture_of(const console::Screen& s) {
   p.cells.assign(s.video, s.video + static_cast<size_t>(s.cols) * s.rows * 2);
   p.cursor_x = s.cursor_x;
   p.cursor_y = s.cursor_y;
+  const console::RasterScreen drawn = console::raster_screen_of(s);
+  p.short_font = drawn.short_font;
+  p.double_width = drawn.double_width;
   return p;
 }
 
@@ -182,7 +185,7 @@ console::KeyScript& take(console::KeyScript& script, const char* file) {
   std::string name = shot_folder + "/" + file;
   return script.probe([name](const console::Screen& screen) {
     std::string error;
-    if (!am_render::write_picture_png_file(picture_of(screen), font, name, error)) {
+    if (!am_render::write_picture_png_file(picture_of(screen), look, name, error)) {
       std::fprintf(stderr, "am-shot: %s: %s\n", name.c_str(), error.c_str());
       _exit(kShotFailed);
     }

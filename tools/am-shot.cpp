@@ -19,7 +19,7 @@
 namespace fs = std::filesystem;
 
 namespace am_shot {
-uint8_t font[am_render::kFontBytes];
+am_render::PngLook look;
 std::string shot_folder;
 }
 
@@ -36,8 +36,8 @@ constexpr char kUsage[] =
     "  --art DIR      the sample art (*.ANS) the viewer's scenes browse and draw\n"
     "  --screens DIR  am-proj's screen files (am-*.ans)\n"
     "  SCENE          run only these scenes (default: all)\n"
-    "The font is read from AM_RENDER_FONT, or else\n"
-    "/usr/share/consolefonts/default8x16.psf.gz (Debian package console-data).\n";
+    "The fonts are those of am-render --png: AM_RENDER_FONT, or else the IBM VGA fonts\n"
+    "of the Debian package fonts-pc, or else console-data's 8x16 font.\n";
 
 struct Options {
   am_shot::Sources sources;
@@ -185,10 +185,10 @@ bool run_scene(const am_shot::Scene& scene, const am_shot::Sources& sources,
 // The font, the output folder, then every scene asked for; 0 when all of them succeeded.
 int main(int argc, char** argv) {
   Options o = parse(argc, argv);
-  const char* font = std::getenv("AM_RENDER_FONT");
+  static console::RasterFonts fonts;
   std::string error;
-  if (!am_render::load_vga_font(font && *font ? font : am_render::kDefaultFont, am_shot::font,
-                                error)) {
+  am_shot::look.fonts = &fonts;
+  if (!am_render::load_png_fonts(fonts, error)) {
     std::fprintf(stderr, "am-shot: %s\n", error.c_str());
     return kFailure;
   }

@@ -44,7 +44,8 @@ constexpr int kShotFailed = 125;
 // The scene's scratch folder, as an absolute path.
 extern std::string shot_folder;
 
-// The font every picture is drawn with, loaded once by main before any scene runs.
-extern uint8_t font[am_render::kFontBytes];
+// How every picture is drawn (am-render's default PNG), its fonts loaded once by main
+// before any scene runs.
+extern am_render::PngLook look;
 
 }  // namespace am_shot

@@ -355,7 +355,7 @@ size_t Presenter::present(const Screen& s, int64_t now_us, std::string& out) {
     bytes_sent_ += out.size() - start;
     return out.size() - start;
   }
-  const bool hidden_phase = blink_ && (now_us / kBlinkHalfPeriodUs) % 2 == 1;
+  const bool hidden_phase = blink_ && !raster_blink_shown(now_us);
   const ViewOrigin was = view_;
   view_ = origins_.at(l.cols, l.rows);
   if (!valid_ || message_shown_ || s.cols != shown_cols_ || s.rows != shown_rows_ ||

@@ -18,15 +18,13 @@
 #include <cstdint>
 #include <string>
 
+#include "raster.h"  // kBlinkHalfPeriodUs: the terminal blinks as the raster does
 #include "screen.h"
 #include "terminal_capability.h"
 #include "viewport.h"
 #include "vga_palette.h"
 
 namespace console {
-
-// The VGA blinks at 70 frames per second / 32: 16 frames shown, 16 hidden.
-constexpr int64_t kBlinkHalfPeriodUs = 228571;
 
 class Presenter {
  public:

@@ -48,6 +48,20 @@ sed 's/\x1b\[[0-9;]*m//g; s/ *$//' "$WORK/tall" | sed -n '1p;30p' | tr '\n' '|' 
 "$R" --png "$WORK/a.png" "$WORK/a.ans" || fail "--png exit status $?"
 [ "$(head -c 8 "$WORK/a.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "not a PNG"
 [ "$(od -An -tu1 -j16 -N8 "$WORK/a.png" | tr -s ' ')" = " 0 0 2 128 0 0 1 144" ] || fail "PNG size"
+# --font-width 9: the VGA's 720 x 400; --scale N: N times as wide and high.
+png_size() { od -An -tu4 --endian=big -j16 -N8 "$1" | tr -s ' ' | sed 's/^ //; s/ /x/'; }
+for c in "--font-width 9|720x400" "--font-width=8|640x400" "--scale 2|1280x800" "--font-width 9 --scale 3|2160x1200"; do
+  IFS='|' read -r opts want <<< "$c"
+  # shellcheck disable=SC2086
+  "$R" --png "$WORK/c.png" $opts "$WORK/a.ans" || fail "--png $opts: exit status $?"
+  [ "$(png_size "$WORK/c.png")" = "$want" ] || fail "--png $opts: $(png_size "$WORK/c.png"), want $want"
+done
+# console-data's 8x16 font, named by AM_RENDER_FONT, draws the same size of picture.
+PSF=/usr/share/consolefonts/default8x16.psf.gz
+if [ -r "$PSF" ]; then
+  AM_RENDER_FONT=$PSF "$R" --png "$WORK/p.png" --font-width 9 "$WORK/a.ans" || fail "--png with $PSF: $?"
+  [ "$(png_size "$WORK/p.png")" = 720x400 ] || fail "--png with $PSF: $(png_size "$WORK/p.png")"
+fi
 
 # Failures: a clear message on standard error and exit status 2.
 "$R" --dump "$WORK/none.ans" > /dev/null 2> "$WORK/err"; rc=$?

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package CPack makes from the build tree: its control fields (the kit's
-# version, the library dependencies dpkg-shlibdeps found, console-data recommended), exactly
+# version, the library dependencies dpkg-shlibdeps found, the fonts recommended), exactly
 # the files it should hold with their owners and modes, the manual pages and changelog
 # compressed as Debian wants, the copyright file, stripped programs; then its tree
 # unpacked and the programs run from another folder, and lintian when it is installed.
@@ -25,7 +25,7 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(field Package)" = am-kit ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$VERSION" ] || fail "Version: $(field Version), not $VERSION"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
-[ "$(field Recommends)" = console-data ] || fail "Recommends: $(field Recommends)"
+[ "$(field Recommends)" = "fonts-pc, fonts-pc-extra, console-data" ] || fail "Recommends: $(field Recommends)"
 for lib in libc6 libstdc++6 libpng16-16 zlib1g; do
   field Depends | tr ',' '\n' | grep -q "^ *$lib (>= " || fail "Depends has no versioned $lib: $(field Depends)"
 done

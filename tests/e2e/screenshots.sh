@@ -7,12 +7,15 @@ set -u
 B=${AM_BIN:?AM_BIN not set}
 S=${AM_SRC:?AM_SRC not set}
 SHOT="$B/tools/am-shot"
-FONT=${AM_RENDER_FONT:-/usr/share/consolefonts/default8x16.psf.gz}
+# docs/screens is drawn with the IBM VGA font of fonts-pc, which am-shot takes when no
+# AM_RENDER_FONT names another.
+FONT=/usr/share/fonts/pc/Px_IBM_VGA8.ttf
+unset AM_RENDER_FONT
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 [ -x "$SHOT" ] || fail "$SHOT not built"
-[ -r "$FONT" ] || { echo "SKIP: no font $FONT (scripts/install-deps installs console-data)"; exit 0; }
+[ -r "$FONT" ] || { echo "SKIP: no font $FONT (scripts/install-deps installs fonts-pc)"; exit 0; }
 
 "$SHOT" --art "$S/art" --screens "$S/am-proj" "$WORK/out" > "$WORK/log" 2>&1 ||
   fail "am-shot: exit status $?: $(tail -5 "$WORK/log")"

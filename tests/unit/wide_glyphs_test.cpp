@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "am-render.h"  // load_vga_font: the font am-render draws its pictures with
+#include "raster.h"
 #include "wide_glyphs.h"
 
 using namespace console;
@@ -51,11 +51,13 @@ int distance(const uint8_t* a, const uint8_t* b) {
 // closely as the glyph and a blank do, and closer wherever the table gives a pair of its
 // own; full and half blocks, shades and straight lines exactly so.
 TEST(WideGlyphs, PairsShowTheWidenedGlyph) {
-  uint8_t font[am_render::kFontBytes];
+  static RasterFonts fonts;
   std::string error;
-  if (!am_render::load_vga_font(am_render::kDefaultFont, font, error))
-    GTEST_SKIP() << "no VGA font: " << error;
-  auto glyph = [&](uint8_t g) { return font + g * am_render::kGlyphHeight; };
+  if (!raster_fonts_load(fonts, "", error)) GTEST_SKIP() << "no VGA font: " << error;
+  uint8_t font[256][16];
+  for (int g = 0; g < 256; ++g)
+    for (int y = 0; y < 16; ++y) font[g][y] = static_cast<uint8_t>(fonts.tall8.rows[g][y] >> 1);
+  auto glyph = [&](uint8_t g) { return font[g]; };
   for (int g = 0; g < 256; ++g) {
     const auto c = static_cast<uint8_t>(g);
     uint8_t left[16], right[16];
