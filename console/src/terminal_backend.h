@@ -1,5 +1,6 @@
 // The terminal backend: mirrors the screen model onto the controlling terminal and reads
-// the keyboard from it (or from redirected standard input).
+// the keyboard from it (or from redirected standard input). It runs on the descriptors it
+// is given (make_terminal_backend_on); make_terminal_backend finds them.
 //
 // On entry it saves the terminal's modes, puts the key terminal in raw mode, switches to
 // the alternate screen and keypad mode where the terminal's terminfo entry has them and
