@@ -116,7 +116,9 @@ class TerminalBackendOnPty : public ::testing::Test {
     t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
     ASSERT_EQ(modes_set(pty_.slave, TCSANOW, t), 0);
     user_ = modes_of(pty_);
-    for (size_t i = 0; i < std::size(kJobSignals); ++i) sigaction(kJobSignals[i], nullptr, &before_[i]);
+    for (size_t i = 0; i < std::size(kJobSignals); ++i) {
+      sigaction(kJobSignals[i], nullptr, &before_[i]);
+    }
   }
 
   void TearDown() override {
@@ -124,7 +126,8 @@ class TerminalBackendOnPty : public ::testing::Test {
     for (size_t i = 0; i < std::size(kJobSignals); ++i) {
       struct sigaction now {};
       sigaction(kJobSignals[i], nullptr, &now);
-      EXPECT_EQ(now.sa_handler, before_[i].sa_handler) << "signal " << kJobSignals[i] << " not put back";
+      EXPECT_EQ(now.sa_handler, before_[i].sa_handler)
+          << "signal " << kJobSignals[i] << " not put back";
     }
     EXPECT_FALSE(g_signal_arrived) << "the backend took the terminal for gone";
   }
