@@ -58,10 +58,41 @@ bool stdio_on_one_terminal() {
          fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
 }
 
+// The controlling terminal, unless this is a background job that does not use it; without
+// one, the terminal standard input and output are on. False when there is none to take.
+bool find_terminal(TerminalDescriptors& fds) {
+  fds.screen_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  fds.close_screen_fd = true;
+  if (fds.screen_fd >= 0) {
+    fds.controlling = true;
+    fds.keys_from_terminal = same_terminal(STDIN_FILENO, fds.screen_fd);
+    fds.stdout_is_screen = same_terminal(STDOUT_FILENO, fds.screen_fd);
+    // A job outside the terminal's foreground group would be stopped (SIGTTOU) by the
+    // first change of modes. With neither input nor output on the terminal it has no use
+    // for it and runs as without one. One that reads or shows on it waits to be brought
+    // to the foreground, as full-screen programs do.
+    if (!fds.keys_from_terminal && !fds.stdout_is_screen && tcgetpgrp(fds.screen_fd) != getpgrp()) {
+      close(fds.screen_fd);
+      return false;
+    }
+  } else {
+    // No controlling terminal (under setsid, say): the one standard input and output are on.
+    if (!stdio_on_one_terminal()) return false;
+    const char* name = ttyname(STDIN_FILENO);  // opened anew: read and write, whatever stdio is
+    fds.screen_fd = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (fds.screen_fd < 0) fds.screen_fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fds.screen_fd < 0) return false;
+    fds.keys_from_terminal = fds.stdout_is_screen = true;
+  }
+  fds.key_fd = fds.keys_from_terminal ? fds.screen_fd : STDIN_FILENO;
+  return true;
+}
+
 class TerminalBackend final : public Backend {
  public:
+  explicit TerminalBackend(const TerminalDescriptors& fds);
   ~TerminalBackend() override;
-  // Finds the terminal and enters it; false when there is none to take.
+  // Enters the terminal; false when its modes cannot be read.
   bool open();
 
   int64_t now_us() override;
@@ -76,7 +107,6 @@ class TerminalBackend final : public Backend {
   void emergency_restore() override;
 
  private:
-  bool find_terminal();
   void refuse_unless_full_screen();
   void wait_for_turn_or_end();
   bool wait_for_turn();
@@ -94,11 +124,12 @@ class TerminalBackend final : public Backend {
   bool collect(std::vector<TimedKey>& out, int64_t now);
   void send(const char* p, size_t n);
 
-  int tty_fd_ = -1;   // the screen, and the keys when standard input is this terminal
-  int key_fd_ = -1;   // tty_fd_ or standard input
-  bool controlling_ = false;  // tty_fd_ is the controlling terminal, shared by the jobs
-  bool keys_from_tty_ = false;
-  bool stdout_is_screen_ = false;
+  const int tty_fd_;   // the screen, and the keys when they come from the terminal
+  const int key_fd_;   // tty_fd_, or redirected input
+  const bool controlling_;  // tty_fd_ is the controlling terminal, shared by the jobs
+  const bool keys_from_tty_;
+  const bool stdout_is_screen_;
+  const bool close_tty_fd_;
   termios saved_{};
   termios raw_{};
   volatile sig_atomic_t entered_ = 0;  // raw mode and alternate screen are on
@@ -123,38 +154,22 @@ class TerminalBackend final : public Backend {
   int64_t last_size_look_us_ = INT64_MIN / 2;
 };
 
+TerminalBackend::TerminalBackend(const TerminalDescriptors& fds)
+    : tty_fd_(fds.screen_fd),
+      key_fd_(fds.key_fd),
+      controlling_(fds.controlling),
+      keys_from_tty_(fds.keys_from_terminal),
+      stdout_is_screen_(fds.stdout_is_screen),
+      close_tty_fd_(fds.close_screen_fd) {}
+
 TerminalBackend::~TerminalBackend() {
   restore();
   if (g_active == this) {
     signals_set_emergency_restore(nullptr);
     g_active = nullptr;
   }
-  if (tty_fd_ >= 0) close(tty_fd_);
+  if (close_tty_fd_ && tty_fd_ >= 0) close(tty_fd_);
   g_open = false;
-}
-
-// The controlling terminal, unless this is a background job that does not use it; without
-// one, the terminal standard input and output are on.
-bool TerminalBackend::find_terminal() {
-  tty_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty_fd_ >= 0) {
-    controlling_ = true;
-    keys_from_tty_ = same_terminal(STDIN_FILENO, tty_fd_);
-    stdout_is_screen_ = same_terminal(STDOUT_FILENO, tty_fd_);
-    // A job outside the terminal's foreground group would be stopped (SIGTTOU) by the
-    // first change of modes. With neither input nor output on the terminal it has no use
-    // for it and runs as without one. One that reads or shows on it waits to be brought
-    // to the foreground, as full-screen programs do.
-    if (!keys_from_tty_ && !stdout_is_screen_ && tcgetpgrp(tty_fd_) != getpgrp()) return false;
-    return true;
-  }
-  // No controlling terminal (under setsid, say): the one standard input and output are on.
-  if (!stdio_on_one_terminal()) return false;
-  const char* name = ttyname(STDIN_FILENO);  // opened anew: read and write, whatever stdio is
-  tty_fd_ = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-  if (tty_fd_ < 0) tty_fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  keys_from_tty_ = stdout_is_screen_ = tty_fd_ >= 0;
-  return tty_fd_ >= 0;
 }
 
 // A terminal that cannot address the cursor would show escape sequences as text: one line
@@ -168,8 +183,6 @@ void TerminalBackend::refuse_unless_full_screen() {
 }
 
 bool TerminalBackend::open() {
-  if (!find_terminal()) return false;
-  key_fd_ = keys_from_tty_ ? tty_fd_ : STDIN_FILENO;
   // The way back is in place before the terminal changes: a signal from here on finds it.
   // The handlers are in place before the wait for the terminal too, which sees by them
   // that it was continued.
@@ -467,15 +480,25 @@ void TerminalBackend::beep() { send("\a", 1); }
 
 }  // namespace
 
-Backend* make_terminal_backend() {
-  if (g_open) return nullptr;
-  TerminalBackend* b = new TerminalBackend();
+Backend* make_terminal_backend_on(const TerminalDescriptors& fds) {
+  if (g_open) {
+    if (fds.close_screen_fd && fds.screen_fd >= 0) close(fds.screen_fd);
+    return nullptr;
+  }
+  TerminalBackend* b = new TerminalBackend(fds);
   if (!b->open()) {
     delete b;
     return nullptr;
   }
   g_open = true;
   return b;
+}
+
+Backend* make_terminal_backend() {
+  if (g_open) return nullptr;
+  TerminalDescriptors fds;
+  if (!find_terminal(fds)) return nullptr;
+  return make_terminal_backend_on(fds);
 }
 
 }  // namespace console

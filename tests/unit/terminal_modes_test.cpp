@@ -1,14 +1,13 @@
 // The key modes on a real pseudo-terminal: which typed control characters reach the
 // program as bytes and which the terminal takes as its suspend character.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "pty_pair.h"
 #include "terminal_modes.h"
 
 namespace {
@@ -16,24 +15,11 @@ namespace {
 constexpr char kCtrlC = 0x03, kCtrlBackslash = 0x1c, kCtrlX = 0x18, kCtrlZ = 0x1a;
 constexpr int kReadWaitMs = 100;
 
-// A pseudo-terminal pair: the program's end (slave) and the keyboard's (master). It is not
-// the test's controlling terminal, so a suspend character typed on it stops no one.
-struct Pty {
-  int master = -1, slave = -1;
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  }
-  ~Pty() {
-    if (slave >= 0) close(slave);
-    if (master >= 0) close(master);
-  }
-};
+using testing_support::PtyPair;
 
 // Types each of `keys` on the keyboard end, one at a time, and returns what the program's
 // end reads of them.
-std::string typed_through(const Pty& pty, const std::string& keys) {
+std::string typed_through(const PtyPair& pty, const std::string& keys) {
   std::string got;
   for (char key : keys) {
     EXPECT_EQ(write(pty.master, &key, 1), 1);
@@ -66,7 +52,7 @@ TEST(TerminalModes, OnlyTheSuspendCharacterIsTakenByTheTerminal) {
   };
   for (const ModesCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Pty pty;
+    PtyPair pty;
     ASSERT_GE(pty.slave, 0) << "no pseudo-terminal";
     termios user{};
     ASSERT_EQ(console::modes_get(pty.slave, user), 0);
