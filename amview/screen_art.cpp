@@ -1,20 +1,13 @@
 // The stored screens and the small screen effects: the run-length stream decoder, the
 // whole-image copies, the cursor shapes and the centre-out wipe. The art itself is data
 // (art/*.ans, compiled into the amview_art library).
+#include "screen_stream_codes.h"
 #include "video_memory.h"
 #include "viewer.h"
 
 namespace amview {
 
 namespace {
-
-// Stream byte codes.
-constexpr uint8_t kLastForegroundCode = 15;  // 0-15: foreground colour
-constexpr uint8_t kFirstBackgroundCode = 16; // 16-23: background colour (code - 16)
-constexpr uint8_t kLastBackgroundCode = 23;
-constexpr uint8_t kRowCode = 24;             // down one row from the row start
-constexpr uint8_t kBlankRunCode = 25;        // 25, n: n + 1 blanks
-constexpr uint8_t kCharRunCode = 26;         // 26, n, c: n + 1 copies of c
 
 constexpr uint8_t kForegroundBits = 0x0F;
 constexpr uint8_t kBackgroundShift = 4;

@@ -50,8 +50,16 @@ def write_png(path, cells, font, scale):
                 chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
 
 
+def stream_codes():
+    """The stream's byte codes, read from their one home, amview/screen_stream_codes.h."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen_stream_codes.h")
+    return {m.group(1): int(m.group(2))
+            for m in re.finditer(r"constexpr uint8_t (k\w+Code) = (\d+);", open(header).read())}
+
+
 def decode_stream(stream, start_x, start_y, cells):
     """The run-length stream decoder, as screen_art.cpp has it."""
+    codes = stream_codes()
     attr, x, y, row_y, i = 0, start_x, start_y, start_y, 0
 
     def put(ch):
@@ -65,18 +73,18 @@ def decode_stream(stream, start_x, start_y, cells):
     while i < len(stream):
         code = stream[i]
         i += 1
-        if code <= 15:
+        if code <= codes["kLastForegroundCode"]:
             attr = (attr & 0xF0) | code
-        elif code <= 23:
-            attr = (attr & 0x0F) | ((code - 16) << 4)
-        elif code == 24:
+        elif code <= codes["kLastBackgroundCode"]:
+            attr = (attr & 0x0F) | ((code - codes["kFirstBackgroundCode"]) << 4)
+        elif code == codes["kRowCode"]:
             row_y += 1
             x, y = start_x, row_y
-        elif code == 25:
+        elif code == codes["kBlankRunCode"]:
             for _ in range(stream[i] + 1):
                 put(32)
             i += 1
-        elif code == 26:
+        elif code == codes["kCharRunCode"]:
             for _ in range(stream[i] + 1):
                 put(stream[i + 1])
             i += 2
