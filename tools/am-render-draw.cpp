@@ -16,6 +16,7 @@
 #include "dosfs_pack.h"
 #include "headless_backend.h"
 #include "renderer_observer.h"
+#include "safe-output.h"
 #include "viewer.h"
 
 namespace am_render {
@@ -79,15 +80,9 @@ std::string read_failure_text(const std::string& path, int e) {
   const std::string fault = host_file_fault(host);
   if (!fault.empty()) return fault;
   const bool in_pack = dosfs::is_pack_path(host);
-  switch (e) {
-    case dosfs::kFileNotFound:
-    case dosfs::kPathNotFound: return std::strerror(ENOENT);
-    case dosfs::kTooManyOpenFiles: return std::strerror(EMFILE);
-    case dosfs::kAccessDenied:
-      return in_pack ? "not a plain member (a folder or a link)" : std::strerror(EACCES);
-    case dosfs::kDiskReadError: return in_pack ? kPackDamaged : std::strerror(EIO);
-    default: return "DOS error " + std::to_string(e);
-  }
+  if (in_pack && e == dosfs::kAccessDenied) return "not a plain member (a folder or a link)";
+  if (in_pack && e == dosfs::kDiskReadError) return kPackDamaged;
+  return safe_output::dos_error_words(e);
 }
 
 namespace {
