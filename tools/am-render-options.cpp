@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "am_version.h"
+#include "info_options.h"
 #include "printable-name.h"
 
 namespace am_render {
@@ -35,6 +35,8 @@ constexpr char kUsage[] =
     "Exit status: 0 all drawn, 1 some files failed, 2 bad usage or nothing drawn.\n"
     "The font for --png is read from AM_RENDER_FONT, or\n"
     "else /usr/share/consolefonts/default8x16.psf.gz (Debian package console-data).\n";
+
+constexpr cli::ProgramInfo kInfo{"am-render", kUsage};
 
 // What the options' values are, for the messages.
 constexpr char kFolderValue[] = "the folder to draw into";
@@ -136,11 +138,9 @@ Options parse_options(int argc, char** argv) {
     } else if (std::strcmp(a, "--") == 0) {
       only_files = true;
     } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      std::exit(std::fflush(stdout) == 0 ? kAllDone : kNothingDone);
+      std::exit(cli::print_help(kInfo));  // anywhere in the arguments, unlike the programs
     } else if (std::strcmp(a, "--version") == 0) {
-      std::printf("am-render %s\n", AM_KIT_VERSION);
-      std::exit(std::fflush(stdout) == 0 ? kAllDone : kNothingDone);
+      std::exit(cli::print_version(kInfo));
     } else if (std::strcmp(a, "--stdout") == 0) {
       o.as_stdout = true;
     } else if (std::strcmp(a, "--tall") == 0) {
