@@ -19,7 +19,7 @@ constexpr int kHelpStartX = 1, kHelpStartY = 2;  // the help image is shown one 
 constexpr uint8_t kCursorBase = 5;
 constexpr uint8_t kShownCursorStart = kCursorBase - 3;
 constexpr uint8_t kShownCursorEnd = kCursorBase - 1;
-constexpr uint8_t kHiddenCursorStart = 0x20, kHiddenCursorEnd = 0;
+constexpr uint8_t kHiddenCursorEnd = 0;
 constexpr uint8_t kBiosCursorEmulationBit = 0x01;
 
 // The wipe: 41 steps of 50 ms from the centre column outwards.
@@ -134,8 +134,8 @@ void show_cursor() {
   console::set_cursor_shape(kShownCursorStart, kShownCursorEnd);
 }
 
-// Hides the cursor: start line 0x20.
-void hide_cursor() { console::set_cursor_shape(kHiddenCursorStart, kHiddenCursorEnd); }
+// Hides the cursor: the start line's hiding bit (0x20).
+void hide_cursor() { console::set_cursor_shape(console::kCursorHidden, kHiddenCursorEnd); }
 
 // Blanks the screen from the centre columns outwards in the current attribute, a pair of
 // columns every 50 ms. Step 0 writes column 40 twice; the last step writes only column 80,
