@@ -12,42 +12,13 @@ with the console font of the Debian package console-data.
 import gzip
 import os
 import re
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from pc_screen import COLS, GLYPH_ROWS, ROWS, write_png  # noqa: E402
 
 FONT = "/usr/share/consolefonts/default8x16.psf.gz"
-PSF1_HEADER, GLYPH_ROWS = 4, 16
-COLS, ROWS = 80, 25
-PALETTE = [
-    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
-]
-
-
-def write_png(path, cells, font, scale):
-    rows = bytearray()
-    for py in range(ROWS * GLYPH_ROWS * scale):
-        y = py // scale
-        row, glyph_row = divmod(y, GLYPH_ROWS)
-        rows.append(0)  # no filter
-        for col in range(COLS):
-            i = (row * COLS + col) * 2
-            ch, a = cells[i], cells[i + 1]
-            bits = font[ch * GLYPH_ROWS + glyph_row]
-            fg, bg = bytes(PALETTE[a & 15]), bytes(PALETTE[(a >> 4) & 7])
-            for b in range(8):
-                rows += (fg if bits & (0x80 >> b) else bg) * scale
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    header = struct.pack(">IIBBBBB", COLS * 8 * scale, ROWS * GLYPH_ROWS * scale, 8, 2, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+PSF1_HEADER = 4
 
 
 def stream_codes():
