@@ -3,14 +3,11 @@
 // the bytes the presenter sends to the terminal for one bar move.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -56,25 +53,9 @@ using bench_names::kMatching;
 constexpr int kFiles = bench_names::kNames;
 
 // The generated directory, made once and removed at exit.
-struct BenchDirectory {
-  std::string path;
-  BenchDirectory() {
-    char tmpl[] = "/tmp/browser_bench.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return;
-    path = tmpl;
-    bench_names::for_each_name([&](const char* name) {
-      int fd = open((path + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-      if (fd >= 0) close(fd);
-    });
-  }
-  ~BenchDirectory() {
-    if (!path.empty()) std::filesystem::remove_all(path);
-  }
-};
-
-BenchDirectory& bench_directory() {
-  static BenchDirectory d;
-  return d;
+const std::string& bench_directory() {
+  static bench_names::NameFolder d("browser_bench");
+  return d.path;
 }
 
 long peak_rss_kib() {
@@ -85,7 +66,7 @@ long peak_rss_kib() {
 
 // The whole scan as the browse/view loop runs it: background, find, fill the block.
 void BM_ScanFiles(benchmark::State& state) {
-  const std::string& dir = bench_directory().path;
+  const std::string& dir = bench_directory();
   std::string saved;
   dosfs::get_current_directory(saved);
   if (dosfs::change_directory(dir) != dosfs::kOk) {
