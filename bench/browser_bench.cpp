@@ -3,49 +3,20 @@
 // the bytes the presenter sends to the terminal for one bar move.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "backend.h"
 #include "bench_names.h"
 #include "dosfs.h"
+#include "heap_gauge.h"
 #include "headless_backend.h"
 #include "presenter.h"
 #include "viewer.h"
-
-// ---- Heap accounting: every operator new of the process is counted ---------------------
-
-namespace {
-size_t heap_in_use = 0;
-size_t heap_peak = 0;
-
-void* counted_alloc(size_t n) {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (p == nullptr) throw std::bad_alloc();
-  heap_in_use += malloc_usable_size(p);
-  if (heap_in_use > heap_peak) heap_peak = heap_in_use;
-  return p;
-}
-
-void counted_free(void* p) {
-  if (p == nullptr) return;
-  heap_in_use -= malloc_usable_size(p);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(size_t n) { return counted_alloc(n); }
-void* operator new[](size_t n) { return counted_alloc(n); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, size_t) noexcept { counted_free(p); }
 
 namespace {
 
@@ -78,10 +49,10 @@ void BM_ScanFiles(benchmark::State& state) {
   int16_t count = 0;
   size_t most_held = 0;
   for (auto _ : state) {
-    const size_t before = heap_in_use;
-    heap_peak = heap_in_use;
+    const size_t before = heap_gauge::live_bytes();
+    heap_gauge::reset_peak();
     amview::scan_files("*.ANS", list.data(), count);
-    if (heap_peak - before > most_held) most_held = heap_peak - before;
+    most_held = std::max(most_held, heap_gauge::peak_bytes() - before);
     benchmark::DoNotOptimize(list.data());
   }
   dosfs::change_directory(saved);
