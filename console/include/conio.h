@@ -78,8 +78,6 @@ inline bool is_keyless(const KeyEvent& e) { return e.ascii == 0 && e.scan == 0; 
 // Opens the console on the controlling terminal when there is one, else without a display,
 // with keys from standard input decoded as redirected input is with a terminal. Idempotent.
 void console_open();
-// True once console_open (or a test's headless open) has run.
-bool console_is_open();
 // Puts the terminal back as it was. Idempotent; also runs at exit and on fatal signals.
 void console_restore();
 // The program's last words: restores the terminal, then writes `last_words` to standard

@@ -104,8 +104,6 @@ void console_open() {
   console_open_with(b);
 }
 
-bool console_is_open() { return state().backend != nullptr; }
-
 void console_restore() {
   Backend* b = state().backend;
   if (!b) return;
