@@ -2,8 +2,9 @@
 // LF end a line. The settings are line 1 whole (up to the longest path kept),
 // line 2 cut to 12 characters, and the low 16 bits of the next number on any later line, 0
 // when there is none. A speed that is not a number ends the viewer through error_end (error
-// 106), which a fuzz run cannot survive, so such files are told apart beforehand with the
-// same text services and only the others are read.
+// 106), and a file that looks saved as UTF-16 ends it with its own message, neither of which
+// a fuzz run can survive, so such files are told apart beforehand with the same text
+// services and only the others are read.
 #include <string>
 
 #include "dosfs.h"
@@ -16,11 +17,12 @@ namespace {
 
 constexpr size_t kLongestDirectory = amview::kMaxConfigDirectory;
 
-// The settings the file holds as the text services read them; false when the speed is
-// not a number.
+// The settings the file holds as the text services read them; false when the file looks
+// UTF-16 or the speed is not a number.
 bool expected_settings(const std::string& path, amview::ViewerConfig& want) {
   dosfs::TextReader r;
   FUZZ_CHECK(dosfs::text_open(r, path) == dosfs::kOk, "a memory file opens");
+  if (dosfs::text_looks_utf16(r)) return false;
   dosfs::text_skip_bom(r);
   want.directory = dosfs::text_read_setting(r, kLongestDirectory);
   dosfs::text_skip_setting_line(r);
