@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "console_state.h"
-#include "headless_backend.h"
 #include "stream_backend.h"
 #include "signals.h"
 #include "terminal_backend.h"
