@@ -12,7 +12,7 @@
 #include "fuzz_check.h"
 #include "headless_backend.h"
 #include "memory_file.h"
-#include "renderer_observer.h"
+#include "renderer_hooks.h"
 #include "screen_check.h"
 #include "viewer.h"
 
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console::console_open_headless(keys);
   fuzz::mark_scratch(console::console_screen());
   console::on_timer_tick(on_tick);
-  amview::render_observer.before_scroll = check_screen;
-  amview::render_observer.drawn = on_drawn;
+  amview::render_hooks.before_scroll = check_screen;
+  amview::render_hooks.drawn = on_drawn;
   drawn = false;
   amview::render_file(file.path(), speed, mode);
   check_screen(console::console_screen());

@@ -15,7 +15,7 @@
 #include "dosfs.h"
 #include "dosfs_pack.h"
 #include "headless_backend.h"
-#include "renderer_observer.h"
+#include "renderer_hooks.h"
 #include "safe-output.h"
 #include "viewer.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 constexpr uint8_t kPadCell[2] = {' ', console::kLightGreyOnBlack};
 
-// What the observers of render_file collect.
+// What the hooks of render_file collect.
 struct Capture {
   std::deque<std::vector<uint8_t>> scrolled;  // rows that went off the top, oldest first
   bool dropped = false;                        // more than kMaxTallRows went off
@@ -127,11 +127,11 @@ bool draw_as_viewer(const std::string& path, const std::string& shown, bool tall
   }
   console::console_open_headless();  // no keys: the marquee ends after its first frame
   capture = Capture{};
-  amview::render_observer.before_scroll = tall ? keep_top_row : nullptr;
-  amview::render_observer.drawn = keep_drawn;
-  amview::render_observer.read_failed = on_read_error;
+  amview::render_hooks.before_scroll = tall ? keep_top_row : nullptr;
+  amview::render_hooks.drawn = keep_drawn;
+  amview::render_hooks.read_failed = on_read_error;
   amview::render_file(path, 0, amview::kViewMode);
-  amview::render_observer = amview::RenderObserver{};
+  amview::render_hooks = amview::RenderHooks{};
   if (!capture.have_drawn) {
     error = "the drawing of " + shown + " did not finish";
     return false;
