@@ -1,7 +1,7 @@
 // The console: the PC text screen, keyboard, timer and standard input/output that both
-// programs were written for, provided on a modern system. This is the one header the
-// programs include. Everything draws into the screen model (screen.h); a backend only
-// mirrors it.
+// programs were written for, provided on a modern system. The programs include it beside
+// the console's other public headers: screen.h (the screen model everything draws into; a
+// backend only mirrors it), video_memory.h, dosfs.h and dosfs_pack.h (the file services).
 #pragma once
 
 #include <cstddef>
