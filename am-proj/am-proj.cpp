@@ -504,7 +504,7 @@ void musician() { return run_form(kMusician); }
 
 // ---- The command loop --------------------------------------------------------------------
 
-void main() {
+void command_loop() {
   set_break_handler(nullptr, kExitCode);
   clrscr();
   for (;;) {

@@ -9,7 +9,7 @@ namespace am_proj {
 
 // The entry: clears the screen once, then main screen, prompt and command, over and over.
 // Never returns: the program ends in quit() or where a screen file is missing.
-[[noreturn]] void main();
+[[noreturn]] void command_loop();
 
 // Streams the main screen, "am-main.ans".
 void begin();

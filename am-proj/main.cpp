@@ -28,5 +28,5 @@ int main(int argc, char** argv) {
     return status;
   }
   console::console_open();
-  am_proj::main();
+  am_proj::command_loop();
 }

@@ -173,7 +173,7 @@ void run_proj() {
   for (const char* a : answers) s.after(kAnswerGapMs).text(a);
   take(s.after(kAnswerGapMs), "am-proj-form.png");
   console::console_open_headless(s);
-  am_proj::main();
+  am_proj::command_loop();
 }
 
 }  // namespace
