@@ -17,7 +17,7 @@ AM_WERROR  ?= ON
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install_deps
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAM_WERROR=$(AM_WERROR)
@@ -29,11 +29,11 @@ build: configure
 
 # Open the viewer on the bundled sample art.
 run: build
-	@scripts/run-viewer $(BUILD)
+	@scripts/run_viewer $(BUILD)
 
 # Start am-proj in a fresh copy of its screen files inside the build tree.
 run-proj: build
-	@am-proj/run-proj.sh $(BUILD)
+	@am-proj/run_proj.sh $(BUILD)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAM_SANITIZE=ON \

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "am-proj.h"
+#include "am_proj.h"
 #include "backend.h"
 #include "conio.h"
 #include "fuzz_check.h"

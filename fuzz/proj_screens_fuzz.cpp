@@ -4,7 +4,7 @@
 // the cells are untouched; a second screen drawn over the first holds the same.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "am-proj.h"
+#include "am_proj.h"
 #include "backend.h"
 #include "conio.h"
 #include "fuzz_check.h"

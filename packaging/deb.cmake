@@ -28,5 +28,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # am-render's PNG font, /usr/share/consolefonts/default8x16.psf.gz.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS console-data)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-prebuild.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_prebuild.cmake)
 include(CPack)

@@ -1,6 +1,6 @@
 """The PC text screen as the art scripts draw on it: the sixteen colours by name and their
 VGA palette, the order of the ANSI colour codes, a grid of cells, SGR sequences and a PNG
-writer. Shared by scripts/make-sample-art.py, am-proj/make-screens.py and amview/art's
+writer. Shared by scripts/make_sample_art.py, am-proj/make_screens.py and amview/art's
 make_art.py and preview.py; each decides what a cell holds and which SGR shape it writes.
 """
 

@@ -9,14 +9,14 @@
 #include <cstring>
 #include <deque>
 
-#include "am-proj.h"
+#include "am_proj.h"
 #include "am-render.h"
 #include "backend.h"
 #include "dosfs.h"
 #include "dosfs_pack.h"
 #include "headless_backend.h"
 #include "renderer_hooks.h"
-#include "safe-output.h"
+#include "safe_output.h"
 #include "viewer.h"
 
 namespace am_render {

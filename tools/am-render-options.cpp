@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "info_options.h"
-#include "printable-name.h"
+#include "printable_name.h"
 
 namespace am_render {
 namespace {

@@ -2,8 +2,8 @@
 // from the VGA palette. Blink is shown steady: the blink bit only selects blinking, so the
 // background is bits 4-6 alone.
 #include "am-render.h"
-#include "png-writer.h"
-#include "safe-output.h"
+#include "png_writer.h"
+#include "safe_output.h"
 #include "vga_palette.h"
 
 namespace am_render {

@@ -58,7 +58,7 @@ bool load_vga_font(const std::string& path, uint8_t glyphs[kFontBytes], std::str
 // Writes the picture as a PNG, 8x16 pixels a cell, in the VGA palette; blink shown steady.
 bool write_picture_png(const Picture& p, const uint8_t glyphs[kFontBytes], FILE* out,
                        std::string& error);
-// The same into the file `path`, whole or not at all (safe-output.h).
+// The same into the file `path`, whole or not at all (safe_output.h).
 bool write_picture_png_file(const Picture& p, const uint8_t glyphs[kFontBytes],
                             const std::string& path, std::string& error);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "am-proj.h"
+#include "am_proj.h"
 #include "am_proj_test_support.h"
 #include "backend.h"
 #include "conio.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "am-proj.h"
-#include "am-shot.h"
+#include "am_proj.h"
+#include "am_shot.h"
 #include "backend.h"
 #include "dosfs.h"
 #include "viewer.h"

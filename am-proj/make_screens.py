@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the first versions of am-proj's seven screen files.
 
-    python3 make-screens.py [OUT_DIR]
+    python3 make_screens.py [OUT_DIR]
 
 The .ans files are the sources; the program copies them to standard output as they are,
 and this script only saves drawing the block letters cell by cell. Running it overwrites

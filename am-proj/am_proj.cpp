@@ -9,7 +9,7 @@
 //
 // Nothing here is global: every buffer belongs to the function that uses it, and nothing
 // survives from one command to the next.
-#include "am-proj.h"
+#include "am_proj.h"
 
 #include <cstddef>
 #include <cstdint>

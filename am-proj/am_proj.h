@@ -1,4 +1,4 @@
-// am-proj: the AZURE MONOLiTH membership application program. One module (am-proj.cpp):
+// am-proj: the AZURE MONOLiTH membership application program. One module (am_proj.cpp):
 // the command loop and its screens, the credits and quit screens, and the four application
 // forms that write the applicant's file. The screens and forms keep the program's own names.
 #pragma once

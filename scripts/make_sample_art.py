@@ -3,7 +3,7 @@
 
 Every colour change is written in a shape the viewer's own renderer knows
 (ESC[d;ff;bbm, ESC[dd;bbm), positions as ESC[r;cH. Run from the top of the tree:
-    scripts/make-sample-art.py [OUTPUT_DIR]
+    scripts/make_sample_art.py [OUTPUT_DIR]
 """
 import math
 import os

@@ -12,7 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "art-compile.h"
+#include "art_compile.h"
 #include "cp437.h"
 #include "screen_stream_codes.h"
 #include "utf8.h"

@@ -2,7 +2,7 @@
 // CONFIG and the application files use too; this adds the refusal of what is not a
 // regular file, a FILE* to write through, messages with errno's words, and the walk to a
 // file's folder that never leaves the output folder.
-#include "safe-output.h"
+#include "safe_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "dosfs.h"
-#include "printable-name.h"
+#include "printable_name.h"
 
 namespace safe_output {
 namespace {
