@@ -43,7 +43,7 @@ class BrowserPack : public testing::Test {
   }
   void TearDown() override {
     amview::search_pack.clear();
-    (void)chdir(old_.c_str());
+    EXPECT_EQ(chdir(old_.c_str()), 0);
   }
 
   static void make_pack(const std::string& name, const std::vector<Member>& members) {

@@ -117,7 +117,7 @@ void write_bytes(const std::string& path, const std::string& bytes) {
 struct InDirectory {
   std::string old = current_directory();
   explicit InDirectory(const std::string& dir) { EXPECT_EQ(chdir(dir.c_str()), 0); }
-  ~InDirectory() { (void)chdir(old.c_str()); }
+  ~InDirectory() { EXPECT_EQ(chdir(old.c_str()), 0); }
 };
 
 // ---- The movement table and the keys -------------------------------------------------
