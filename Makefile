@@ -17,7 +17,7 @@ AM_WERROR  ?= ON
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install_deps
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAM_WERROR=$(AM_WERROR)
@@ -29,11 +29,11 @@ build: configure
 
 # Open the viewer on the bundled sample art.
 run: build
-	@scripts/run-viewer $(BUILD)
+	@scripts/run_viewer $(BUILD)
 
 # Start am-proj in a fresh copy of its screen files inside the build tree.
 run-proj: build
-	@am-proj/run-proj.sh $(BUILD)
+	@am-proj/run_proj.sh $(BUILD)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAM_SANITIZE=ON \
@@ -96,12 +96,14 @@ uninstall:
 	rm -f -- "$$m"
 
 # The Debian package, am-kit_VERSION_ARCH.deb in this folder: a tree of its own built with
-# Debian's compiler and linker flags (hardened, bind now), packed by CPack.
+# Debian's compiler and linker flags (hardened, bind now) and warnings as errors, as CI
+# builds, packed by CPack.
 $(DEB_BUILD)/CMakeCache.txt: | deps
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
-	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DAM_WERROR=$(AM_WERROR)
 
 deb: $(DEB_BUILD)/CMakeCache.txt
 	cmake --build $(DEB_BUILD) -j $(JOBS)

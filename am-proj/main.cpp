@@ -1,6 +1,6 @@
 // The am-proj program: answers --help and --version, else opens the console and hands
 // over to the command loop.
-#include "am-proj.h"
+#include "am_proj.h"
 #include "conio.h"
 #include "info_options.h"
 
@@ -28,5 +28,5 @@ int main(int argc, char** argv) {
     return status;
   }
   console::console_open();
-  am_proj::main();
+  am_proj::command_loop();
 }

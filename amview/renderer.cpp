@@ -4,13 +4,13 @@
 // renderer_sequences.cpp, the marquee in renderer_marquee.cpp.
 #include "dosfs_pack.h"
 #include "video_memory.h"
-#include "renderer_observer.h"
+#include "renderer_hooks.h"
 #include "renderer_state.h"
 #include "viewer.h"
 
 namespace amview {
 
-RenderObserver render_observer;
+RenderHooks render_hooks;
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string read_advice(const RendererState& r, dosfs::DosError e) {
 void check_read(RendererState& r) {
   dosfs::DosError e = dosfs::text_error(r.file);
   if (e == dosfs::kOk) return;
-  if (render_observer.read_failed) render_observer.read_failed(e);
+  if (render_hooks.read_failed) render_hooks.read_failed(e);
   error_end(e, "read file \"" + r.name + "\"", read_advice(r, e));
 }
 
@@ -101,7 +101,7 @@ bool line_end_check(RendererState& r) {
 
 // After the last line end: the marquee, then mode 3 and the browser's frame.
 void finish(RendererState& r) {
-  if (render_observer.drawn) render_observer.drawn(console::video_memory());
+  if (render_hooks.drawn) render_hooks.drawn(console::video_memory());
   dosfs::text_close(r.file);
   console::gotoxy(1, console::wherey());
   console::textcolor(kLightGrey);
@@ -123,8 +123,8 @@ bool read_char(RendererState& r, int& c) {
 }
 
 void write_char(int c) {
-  if (render_observer.before_scroll && write_scrolls(c))
-    render_observer.before_scroll(console::video_memory());
+  if (render_hooks.before_scroll && write_scrolls(c))
+    render_hooks.before_scroll(console::video_memory());
   console::putch(c);
 }
 

@@ -1,20 +1,13 @@
 // The stored screens and the small screen effects: the run-length stream decoder, the
 // whole-image copies, the cursor shapes and the centre-out wipe. The art itself is data
 // (art/*.ans, compiled into the amview_art library).
+#include "screen_stream_codes.h"
 #include "video_memory.h"
 #include "viewer.h"
 
 namespace amview {
 
 namespace {
-
-// Stream byte codes.
-constexpr uint8_t kLastForegroundCode = 15;  // 0-15: foreground colour
-constexpr uint8_t kFirstBackgroundCode = 16; // 16-23: background colour (code - 16)
-constexpr uint8_t kLastBackgroundCode = 23;
-constexpr uint8_t kRowCode = 24;             // down one row from the row start
-constexpr uint8_t kBlankRunCode = 25;        // 25, n: n + 1 blanks
-constexpr uint8_t kCharRunCode = 26;         // 26, n, c: n + 1 copies of c
 
 constexpr uint8_t kForegroundBits = 0x0F;
 constexpr uint8_t kBackgroundShift = 4;
@@ -26,7 +19,7 @@ constexpr int kHelpStartX = 1, kHelpStartY = 2;  // the help image is shown one 
 constexpr uint8_t kCursorBase = 5;
 constexpr uint8_t kShownCursorStart = kCursorBase - 3;
 constexpr uint8_t kShownCursorEnd = kCursorBase - 1;
-constexpr uint8_t kHiddenCursorStart = 0x20, kHiddenCursorEnd = 0;
+constexpr uint8_t kHiddenCursorEnd = 0;
 constexpr uint8_t kBiosCursorEmulationBit = 0x01;
 
 // The wipe: 41 steps of 50 ms from the centre column outwards.
@@ -141,8 +134,8 @@ void show_cursor() {
   console::set_cursor_shape(kShownCursorStart, kShownCursorEnd);
 }
 
-// Hides the cursor: start line 0x20.
-void hide_cursor() { console::set_cursor_shape(kHiddenCursorStart, kHiddenCursorEnd); }
+// Hides the cursor: the start line's hiding bit (0x20).
+void hide_cursor() { console::set_cursor_shape(console::kCursorHidden, kHiddenCursorEnd); }
 
 // Blanks the screen from the centre columns outwards in the current attribute, a pair of
 // columns every 50 ms. Step 0 writes column 40 twice; the last step writes only column 80,

@@ -2,7 +2,13 @@
 // *.ANS, half of those under long names listed by aliases.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace bench_names {
 
@@ -29,5 +35,25 @@ void for_each_name(Add add) {
       snprintf(name, sizeof name, "a text file with a long name %05d.txt", long_other), add(name);
   }
 }
+
+// A folder in /tmp holding an empty file of every name, made once (`tag` names it) and
+// removed with the object; `path` is empty when it could not be made.
+struct NameFolder {
+  std::string path;
+  explicit NameFolder(const char* tag) {
+    std::string tmpl = std::string("/tmp/") + tag + ".XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) return;
+    path = tmpl;
+    for_each_name([&](const char* name) {
+      int fd = open((path + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd >= 0) close(fd);
+    });
+  }
+  ~NameFolder() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+  NameFolder(const NameFolder&) = delete;
+  NameFolder& operator=(const NameFolder&) = delete;
+};
 
 }  // namespace bench_names

@@ -3,52 +3,20 @@
 // the bytes the presenter sends to the terminal for one bar move.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <malloc.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "backend.h"
 #include "bench_names.h"
 #include "dosfs.h"
+#include "heap_gauge.h"
 #include "headless_backend.h"
 #include "presenter.h"
 #include "viewer.h"
-
-// ---- Heap accounting: every operator new of the process is counted ---------------------
-
-namespace {
-size_t heap_in_use = 0;
-size_t heap_peak = 0;
-
-void* counted_alloc(size_t n) {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (p == nullptr) throw std::bad_alloc();
-  heap_in_use += malloc_usable_size(p);
-  if (heap_in_use > heap_peak) heap_peak = heap_in_use;
-  return p;
-}
-
-void counted_free(void* p) {
-  if (p == nullptr) return;
-  heap_in_use -= malloc_usable_size(p);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(size_t n) { return counted_alloc(n); }
-void* operator new[](size_t n) { return counted_alloc(n); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, size_t) noexcept { counted_free(p); }
 
 namespace {
 
@@ -56,25 +24,9 @@ using bench_names::kMatching;
 constexpr int kFiles = bench_names::kNames;
 
 // The generated directory, made once and removed at exit.
-struct BenchDirectory {
-  std::string path;
-  BenchDirectory() {
-    char tmpl[] = "/tmp/browser_bench.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return;
-    path = tmpl;
-    bench_names::for_each_name([&](const char* name) {
-      int fd = open((path + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-      if (fd >= 0) close(fd);
-    });
-  }
-  ~BenchDirectory() {
-    if (!path.empty()) std::filesystem::remove_all(path);
-  }
-};
-
-BenchDirectory& bench_directory() {
-  static BenchDirectory d;
-  return d;
+const std::string& bench_directory() {
+  static bench_names::NameFolder d("browser_bench");
+  return d.path;
 }
 
 long peak_rss_kib() {
@@ -85,7 +37,7 @@ long peak_rss_kib() {
 
 // The whole scan as the browse/view loop runs it: background, find, fill the block.
 void BM_ScanFiles(benchmark::State& state) {
-  const std::string& dir = bench_directory().path;
+  const std::string& dir = bench_directory();
   std::string saved;
   dosfs::get_current_directory(saved);
   if (dosfs::change_directory(dir) != dosfs::kOk) {
@@ -97,10 +49,10 @@ void BM_ScanFiles(benchmark::State& state) {
   int16_t count = 0;
   size_t most_held = 0;
   for (auto _ : state) {
-    const size_t before = heap_in_use;
-    heap_peak = heap_in_use;
+    const size_t before = heap_gauge::live_bytes();
+    heap_gauge::reset_peak();
     amview::scan_files("*.ANS", list.data(), count);
-    if (heap_peak - before > most_held) most_held = heap_peak - before;
+    most_held = std::max(most_held, heap_gauge::peak_bytes() - before);
     benchmark::DoNotOptimize(list.data());
   }
   dosfs::change_directory(saved);

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,57 +30,9 @@
 #include "dosfs_alias.h"
 #include "dosfs_pack.h"
 #include "headless_backend.h"
+#include "heap_gauge.h"
 #include "viewer.h"
 #include "zip_maker.h"
-
-// ---- Heap accounting: every malloc of the process, libarchive's included -----------------
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-size_t heap_in_use = 0;
-size_t heap_peak = 0;
-
-void* counted(void* p) {
-  if (p != nullptr) {
-    heap_in_use += malloc_usable_size(p);
-    if (heap_in_use > heap_peak) heap_peak = heap_in_use;
-  }
-  return p;
-}
-void uncount(void* p) {
-  if (p != nullptr) heap_in_use -= malloc_usable_size(p);
-}
-}  // namespace
-
-extern "C" {
-void* malloc(size_t n) { return counted(__libc_malloc(n)); }
-void* calloc(size_t n, size_t size) { return counted(__libc_calloc(n, size)); }
-void* realloc(void* p, size_t n) {
-  uncount(p);
-  void* q = __libc_realloc(p, n);
-  if (q == nullptr && n != 0) return counted(p);  // the old block stays
-  return counted(q);
-}
-void free(void* p) {
-  uncount(p);
-  __libc_free(p);
-}
-void* memalign(size_t align, size_t n) { return counted(__libc_memalign(align, n)); }
-void* aligned_alloc(size_t align, size_t n) { return counted(__libc_memalign(align, n)); }
-int posix_memalign(void** out, size_t align, size_t n) {
-  void* p = counted(__libc_memalign(align, n));
-  if (p == nullptr) return ENOMEM;
-  *out = p;
-  return 0;
-}
-}
 
 namespace {
 
@@ -180,8 +131,8 @@ void BM_ListFolder(benchmark::State& state) {
   if (!bench_files().ok) return state.SkipWithError("no bench files");
   size_t listed = 0, most_held = 0;
   for (auto _ : state) {
-    const size_t before = heap_in_use;
-    heap_peak = heap_in_use;
+    const size_t before = heap_gauge::live_bytes();
+    heap_gauge::reset_peak();
     dosfs::DirSearch s;
     dosfs::FoundName f;
     listed = 0;
@@ -189,7 +140,7 @@ void BM_ListFolder(benchmark::State& state) {
          r == dosfs::kOk && listed < kMaxListed; r = dosfs::find_next(s, f))
       ++listed;
     dosfs::find_close(s);
-    most_held = std::max(most_held, heap_peak - before);
+    most_held = std::max(most_held, heap_gauge::peak_bytes() - before);
   }
   report(state, listed, most_held);
 }
@@ -219,8 +170,8 @@ void BM_ListPack(benchmark::State& state) {
                             : "cut pack: local headers, TZ set");
   size_t listed = 0, most_held = 0;
   for (auto _ : state) {
-    const size_t before = heap_in_use;
-    heap_peak = heap_in_use;
+    const size_t before = heap_gauge::live_bytes();
+    heap_gauge::reset_peak();
     dosfs::AliasTable aliases;
     if (reserve_pass) {
       dosfs::pack_list(pack, dosfs::kNoMatchLimit, [&](const dosfs::PackMember& m) {
@@ -232,7 +183,7 @@ void BM_ListPack(benchmark::State& state) {
     dosfs::pack_list(pack, kMaxListed, [&](const dosfs::PackMember& m) {
       return member_matches(aliases, m.base_name);
     }, &listed);
-    most_held = std::max(most_held, heap_peak - before);
+    most_held = std::max(most_held, heap_gauge::peak_bytes() - before);
   }
   if (tz_set) unsetenv("TZ");
   report(state, listed, most_held);
@@ -247,8 +198,8 @@ void BM_ListPackLibarchiveSeeking(benchmark::State& state) {
   if (getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 1);
   size_t listed = 0, most_held = 0;
   for (auto _ : state) {
-    const size_t before = heap_in_use;
-    heap_peak = heap_in_use;
+    const size_t before = heap_gauge::live_bytes();
+    heap_gauge::reset_peak();
     dosfs::AliasTable aliases;
     struct archive* a = archive_read_new();
     archive_read_support_format_zip_seekable(a);
@@ -262,7 +213,7 @@ void BM_ListPackLibarchiveSeeking(benchmark::State& state) {
       }
     }
     archive_read_free(a);
-    most_held = std::max(most_held, heap_peak - before);
+    most_held = std::max(most_held, heap_gauge::peak_bytes() - before);
   }
   unsetenv("TZ");
   report(state, listed, most_held);
@@ -292,10 +243,10 @@ void BM_BrowserScan(benchmark::State& state) {
   int16_t count = 0;
   size_t most_held = 0;
   for (auto _ : state) {
-    const size_t before = heap_in_use;
-    heap_peak = heap_in_use;
+    const size_t before = heap_gauge::live_bytes();
+    heap_gauge::reset_peak();
     amview::scan_files(kMask, list.data(), count);
-    most_held = std::max(most_held, heap_peak - before);
+    most_held = std::max(most_held, heap_gauge::peak_bytes() - before);
     benchmark::DoNotOptimize(list.data());
   }
   amview::search_pack.clear();
@@ -318,15 +269,15 @@ void BM_ReadExpandingMember(benchmark::State& state) {
   std::string buf(64 * 1024, '\0');
   size_t total = 0, most_held = 0;
   for (auto _ : state) {
-    const size_t before = heap_in_use;
-    heap_peak = heap_in_use;
+    const size_t before = heap_gauge::live_bytes();
+    heap_gauge::reset_peak();
     dosfs::PackReader r;
     total = 0;
     size_t got = 0;
     if (dosfs::pack_open_member(r, pack, "wide.ans") != dosfs::kOk) return state.SkipWithError("open");
     while (dosfs::pack_read(r, buf.data(), buf.size(), got) == dosfs::kOk && got > 0) total += got;
     dosfs::pack_close(r);
-    most_held = std::max(most_held, heap_peak - before);
+    most_held = std::max(most_held, heap_gauge::peak_bytes() - before);
   }
   if (total != (64u << 20)) state.SkipWithError("short read");
   state.counters["member_bytes"] = static_cast<double>(total);

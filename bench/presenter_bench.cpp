@@ -23,7 +23,7 @@
 #include "backend.h"
 #include "headless_backend.h"
 #include "presenter.h"
-#include "renderer_observer.h"
+#include "renderer_hooks.h"
 #include "viewer.h"
 
 using namespace console;
@@ -265,11 +265,11 @@ void BM_ScrolledRowBytes(benchmark::State& state) {
     for (const std::string& f : files) {
       const size_t before = rows.ratios.size();
       console_open_with(new PresentingBackend(make_script_backend(KeyScript{})));
-      amview::render_observer.drawn = note_drawn;
+      amview::render_hooks.drawn = note_drawn;
       g_drawing = true;
       amview::render_file(f, 1, amview::kViewMode, f);
       g_drawing = false;
-      amview::render_observer = amview::RenderObserver{};
+      amview::render_hooks = amview::RenderHooks{};
       if (rows.ratios.size() > before) ++pieces;
     }
   }

@@ -13,7 +13,7 @@
 #include "backend.h"
 #include "headless_backend.h"
 #include "stream_backend.h"
-#include "renderer_observer.h"
+#include "renderer_hooks.h"
 #include "viewer.h"
 
 namespace {
@@ -75,10 +75,10 @@ void BM_Pacing(benchmark::State& state) {
   for (auto _ : state) {
     if (pipe(key_pipe) != 0) std::perror("pipe");
     console::console_open_with(console::make_stream_backend(key_pipe[0]));
-    amview::render_observer.drawn = note_drawn;
+    amview::render_hooks.drawn = note_drawn;
     Clock::time_point start = Clock::now();
     amview::render_file(path, speed, amview::kViewMode);
-    amview::render_observer = amview::RenderObserver{};
+    amview::render_hooks = amview::RenderHooks{};
     close(key_pipe[0]);
     close(key_pipe[1]);
     double measured_ms = std::chrono::duration<double, std::milli>(drawn_at - start).count();

@@ -28,12 +28,16 @@ int print_all(const std::string& text, const char* name) {
 
 }  // namespace
 
+int print_help(const ProgramInfo& info) { return print_all(info.usage, info.name); }
+
+int print_version(const ProgramInfo& info) {
+  return print_all(std::string(info.name) + " " + AM_KIT_VERSION + "\n", info.name);
+}
+
 int answer_info_option(int argc, char** argv, const ProgramInfo& info) {
   if (argc < 2 || argv[1] == nullptr) return kNotAnswered;
-  if (std::strcmp(argv[1], "--help") == 0) return print_all(info.usage, info.name);
-  if (std::strcmp(argv[1], "--version") == 0) {
-    return print_all(std::string(info.name) + " " + AM_KIT_VERSION + "\n", info.name);
-  }
+  if (std::strcmp(argv[1], "--help") == 0) return print_help(info);
+  if (std::strcmp(argv[1], "--version") == 0) return print_version(info);
   return kNotAnswered;
 }
 

@@ -1,8 +1,8 @@
-// The DOS text reader over any file: a script of reads (C-runtime lines, strings, numbers,
+// The DOS text reader over any file: a script of reads (C-runtime lines, settings, numbers,
 // single bytes, skipped lines) runs against the fuzz input stored in a memory file. Every
 // byte a read gives back comes from the file, in order, before its first Ctrl-Z: nothing is
 // read past the data. A C line holds at most size - 1 bytes (199 for the 200-byte pieces),
-// a string at most its maximum, and neither holds a CR.
+// a setting at most its maximum, and neither holds a CR.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -67,12 +67,12 @@ void run_step(uint8_t op, dosfs::TextReader& r, DataWalk& walk) {
       }
       break;
     }
-    case 1: {  // string up to a maximum
+    case 1: {  // setting up to a maximum
       const size_t max = (op / 6) * 7 % kMaxString;
-      const std::string s = dosfs::text_read_string(r, max);
-      FUZZ_CHECK(s.size() <= max, "a string is cut to its maximum");
+      const std::string s = dosfs::text_read_setting(r, max);
+      FUZZ_CHECK(s.size() <= max, "a setting is cut to its maximum");
       for (char c : s) {
-        FUZZ_CHECK(c != kCR && c != kCtrlZ, "a string stops at the line end");
+        FUZZ_CHECK(c != kCR && c != kLF && c != kCtrlZ, "a setting stops at any line end");
         walk.take(static_cast<uint8_t>(c));
       }
       break;

@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        "a pending prefix waits one timeout from its last byte");
       if (decoder.take_break()) FUZZ_CHECK(has_break_byte, "Ctrl-Break only from a 3");
     }
-    if (round == kSteadyRound) heap_start = fuzz::heap_live_bytes();
+    if (round == kSteadyRound) heap_start = heap_gauge::live_bytes();
     if (round >= kSteadyRound)
-      FUZZ_CHECK(fuzz::heap_live_bytes() <= heap_start + kHeapSlack, "the decoder's buffers stay bounded");
+      FUZZ_CHECK(heap_gauge::live_bytes() <= heap_start + kHeapSlack, "the decoder's buffers stay bounded");
   }
   now += kTimeout;
   decoder.tick(now);
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t bound = 2 * console::kRedirectedChunk +
                          2 * (console::kRedirectedChunk + largest) * sizeof(console::KeyEvent) +
                          kHeapSlack;
-    const size_t start = fuzz::heap_live_bytes();
+    const size_t start = heap_gauge::live_bytes();
     for (size_t fed = 0; fed < kRedirectedRunBytes;) {
       for (const Chunk& c : chunks) {
         while (one_by_one.has_key()) one_by_one.next(key), check_redirected_key(key);
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fed += c.bytes.size();
       }
     }
-    FUZZ_CHECK(fuzz::heap_live_bytes() <= start + bound, "the redirected decoder's buffers stay bounded");
+    FUZZ_CHECK(heap_gauge::live_bytes() <= start + bound, "the redirected decoder's buffers stay bounded");
   }
   return 0;
 }

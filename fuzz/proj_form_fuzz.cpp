@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "am-proj.h"
+#include "am_proj.h"
 #include "backend.h"
 #include "conio.h"
 #include "fuzz_check.h"
@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kForms = 4;
 constexpr const char* kScreens[] = {"am-dist.ans", "am-art.ans", "am-cour.ans", "am-music.ans"};
-int (*const kRun[kForms])() = {am_proj::distro, am_proj::artist, am_proj::courier,
+void (*const kRun[kForms])() = {am_proj::distro, am_proj::artist, am_proj::courier,
                                am_proj::musician};
 int lines_of_form[kForms] = {-1, -1, -1, -1};
 

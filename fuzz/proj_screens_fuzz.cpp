@@ -4,28 +4,15 @@
 // the cells are untouched; a second screen drawn over the first holds the same.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstring>
-
-#include "am-proj.h"
+#include "am_proj.h"
 #include "backend.h"
 #include "conio.h"
 #include "fuzz_check.h"
 #include "headless_backend.h"
 #include "memory_file.h"
+#include "screen_check.h"
 
-namespace {
-
-constexpr uint8_t kScratch[console::kScratchBytes] = {0x3C, 0xC3};
-
-void check_screen(const console::Screen& s) {
-  const console::ModeGeometry g = console::mode_geometry(s.mode);
-  FUZZ_CHECK(g.mode == s.mode && g.cols == s.cols && g.rows == s.rows, "geometry of a text mode");
-  FUZZ_CHECK(console::on_screen(s, s.cursor_x, s.cursor_y), "cursor on the screen");
-  FUZZ_CHECK(std::memcmp(s.video + console::kImageBytes, kScratch, sizeof kScratch) == 0,
-             "no write behind the cells");
-}
-
-}  // namespace
+using fuzz::check_screen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
@@ -35,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   console::console_open_headless();
   console::Screen& s = console::console_screen();
-  std::memcpy(s.video + console::kImageBytes, kScratch, sizeof kScratch);
+  fuzz::mark_scratch(s);
   am_proj::show_screen(one.path().c_str());
   check_screen(s);
   am_proj::show_screen(two.path().c_str());

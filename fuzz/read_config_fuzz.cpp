@@ -2,8 +2,8 @@
 // LF end a line. The settings are line 1 whole (up to the longest path kept),
 // line 2 cut to 12 characters, and the low 16 bits of the next number on any later line, 0
 // when there is none. A speed that is not a number ends the viewer through error_end (error
-// 106), and a file that looks like UTF-16 ends it with its own message, neither of which a
-// fuzz run can survive, so such files are told apart beforehand with the same text
+// 106), and a file that looks saved as UTF-16 ends it with its own message, neither of which
+// a fuzz run can survive, so such files are told apart beforehand with the same text
 // services and only the others are read.
 #include <string>
 
@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kLongestDirectory = amview::kMaxConfigDirectory;
 
 // The settings the file holds as the text services read them; false when the file looks
-// like UTF-16 or the speed is not a number.
+// UTF-16 or the speed is not a number.
 bool expected_settings(const std::string& path, amview::ViewerConfig& want) {
   dosfs::TextReader r;
   FUZZ_CHECK(dosfs::text_open(r, path) == dosfs::kOk, "a memory file opens");

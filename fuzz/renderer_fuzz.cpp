@@ -12,7 +12,8 @@
 #include "fuzz_check.h"
 #include "headless_backend.h"
 #include "memory_file.h"
-#include "renderer_observer.h"
+#include "renderer_hooks.h"
+#include "screen_check.h"
 #include "viewer.h"
 
 namespace {
@@ -21,18 +22,10 @@ constexpr int kModes[] = {0, 1, 3, 7, 256};
 constexpr uint16_t kSpeeds[] = {0, 0, 0, 1, 2};
 constexpr size_t kMaxKeys = 4;
 constexpr int64_t kMaxKeyMs = 3000;
-constexpr uint8_t kScratch[console::kScratchBytes] = {0xA5, 0x5A};
 
 bool drawn = false;
 
-// What must hold whenever the renderer can be looked at.
-void check_screen(const console::Screen& s) {
-  const console::ModeGeometry g = console::mode_geometry(s.mode);
-  FUZZ_CHECK(g.mode == s.mode && g.cols == s.cols && g.rows == s.rows, "geometry of a text mode");
-  FUZZ_CHECK(console::on_screen(s, s.cursor_x, s.cursor_y), "cursor on the screen");
-  FUZZ_CHECK(std::memcmp(s.video + console::kImageBytes, kScratch, sizeof kScratch) == 0,
-             "no write behind the cells");
-}
+using fuzz::check_screen;
 
 void on_tick() { check_screen(console::console_screen()); }
 void on_drawn(const console::Screen& s) {
@@ -58,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::MemoryFile file(in.ConsumeRemainingBytes<uint8_t>());
 
   console::console_open_headless(keys);
-  std::memcpy(console::console_screen().video + console::kImageBytes, kScratch, sizeof kScratch);
+  fuzz::mark_scratch(console::console_screen());
   console::on_timer_tick(on_tick);
-  amview::render_observer.before_scroll = check_screen;
-  amview::render_observer.drawn = on_drawn;
+  amview::render_hooks.before_scroll = check_screen;
+  amview::render_hooks.drawn = on_drawn;
   drawn = false;
   amview::render_file(file.path(), speed, mode);
   check_screen(console::console_screen());

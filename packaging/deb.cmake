@@ -29,5 +29,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts of the console's raster (am-render's PNGs): the IBM VGA and BIOS fonts of
 # fonts-pc and fonts-pc-extra, console-data's 8x16 font when they are missing.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-pc, fonts-pc-extra, console-data")
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-prebuild.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_prebuild.cmake)
 include(CPack)

@@ -9,13 +9,14 @@
 #include <cstring>
 #include <deque>
 
-#include "am-proj.h"
+#include "am_proj.h"
 #include "am-render.h"
 #include "backend.h"
 #include "dosfs.h"
 #include "dosfs_pack.h"
 #include "headless_backend.h"
-#include "renderer_observer.h"
+#include "renderer_hooks.h"
+#include "safe_output.h"
 #include "viewer.h"
 
 namespace am_render {
@@ -23,7 +24,7 @@ namespace {
 
 constexpr uint8_t kPadCell[2] = {' ', console::kLightGreyOnBlack};
 
-// What the observers of render_file collect.
+// What the hooks of render_file collect.
 struct Capture {
   std::deque<std::vector<uint8_t>> scrolled;  // rows that went off the top, oldest first
   bool dropped = false;                        // more than kMaxTallRows went off
@@ -79,21 +80,14 @@ std::string read_failure_text(const std::string& path, int e) {
   const std::string fault = host_file_fault(host);
   if (!fault.empty()) return fault;
   const bool in_pack = dosfs::is_pack_path(host);
-  switch (e) {
-    case dosfs::kFileNotFound:
-    case dosfs::kPathNotFound: return std::strerror(ENOENT);
-    case dosfs::kTooManyOpenFiles: return std::strerror(EMFILE);
-    case dosfs::kAccessDenied:
-      return in_pack ? "not a plain member (a folder or a link)" : std::strerror(EACCES);
-    case dosfs::kDiskReadError: {
-      if (!in_pack) return std::strerror(EIO);
-      // A pack member's fault says what it is: "encrypted", "compression method N is
-      // not supported", a checksum or size that does not hold.
-      const std::string why = dosfs::pack_fault_text(dosfs::pack_last_fault());
-      return why.empty() ? kPackDamaged : why;
-    }
-    default: return "DOS error " + std::to_string(e);
+  if (in_pack && e == dosfs::kAccessDenied) return "not a plain member (a folder or a link)";
+  if (in_pack && e == dosfs::kDiskReadError) {
+    // A pack member's fault says what it is: "encrypted", "compression method N is not
+    // supported", a checksum or size that does not hold.
+    const std::string why = dosfs::pack_fault_text(dosfs::pack_last_fault());
+    return why.empty() ? kPackDamaged : why;
   }
+  return safe_output::dos_error_words(e);
 }
 
 namespace {
@@ -141,11 +135,11 @@ bool draw_as_viewer(const std::string& path, const std::string& shown, bool tall
   }
   console::console_open_headless();  // no keys: the marquee ends after its first frame
   capture = Capture{};
-  amview::render_observer.before_scroll = tall ? keep_top_row : nullptr;
-  amview::render_observer.drawn = keep_drawn;
-  amview::render_observer.read_failed = on_read_error;
+  amview::render_hooks.before_scroll = tall ? keep_top_row : nullptr;
+  amview::render_hooks.drawn = keep_drawn;
+  amview::render_hooks.read_failed = on_read_error;
   amview::render_file(path, 0, amview::kViewMode);
-  amview::render_observer = amview::RenderObserver{};
+  amview::render_hooks = amview::RenderHooks{};
   if (!capture.have_drawn) {
     error = "the drawing of " + shown + " did not finish";
     return false;

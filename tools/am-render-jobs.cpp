@@ -8,8 +8,8 @@
 
 #include "am-render-pack.h"
 #include "dosfs_pack.h"
-#include "printable-name.h"
-#include "safe-output.h"
+#include "printable_name.h"
+#include "safe_output.h"
 
 namespace am_render {
 namespace {

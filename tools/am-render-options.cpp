@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "am_version.h"
-#include "printable-name.h"
+#include "info_options.h"
+#include "printable_name.h"
 #include "raster.h"
 
 namespace am_render {
@@ -41,6 +41,8 @@ constexpr char kUsage[] =
     "The fonts of --png are the IBM VGA and BIOS fonts of the Debian packages fonts-pc\n"
     "and fonts-pc-extra, else console-data's 8x16 font; AM_RENDER_FONT names another\n"
     "8x16 font (PSF or TrueType).\n";
+
+constexpr cli::ProgramInfo kInfo{"am-render", kUsage};
 
 // What the options' values are, for the messages.
 constexpr char kFolderValue[] = "the folder to draw into";
@@ -148,11 +150,9 @@ Options parse_options(int argc, char** argv) {
     } else if (std::strcmp(a, "--") == 0) {
       only_files = true;
     } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      std::exit(std::fflush(stdout) == 0 ? kAllDone : kNothingDone);
+      std::exit(cli::print_help(kInfo));  // anywhere in the arguments, unlike the programs
     } else if (std::strcmp(a, "--version") == 0) {
-      std::printf("am-render %s\n", AM_KIT_VERSION);
-      std::exit(std::fflush(stdout) == 0 ? kAllDone : kNothingDone);
+      std::exit(cli::print_version(kInfo));
     } else if (std::strcmp(a, "--stdout") == 0) {
       o.as_stdout = true;
     } else if (std::strcmp(a, "--tall") == 0) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "dosfs_pack.h"
-#include "printable-name.h"
+#include "printable_name.h"
 
 namespace am_render {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "am-render.h"
-#include "png-writer.h"
-#include "safe-output.h"
+#include "png_writer.h"
+#include "safe_output.h"
 #include "vga_palette.h"
 
 namespace am_render {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "safe-output.h"
+#include "safe_output.h"
 #include "write_all.h"
 
 namespace am_render {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "am-render-stdin.h"
-#include "safe-output.h"
+#include "safe_output.h"
 #include "write_all.h"
 
 namespace am_render {

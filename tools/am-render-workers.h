@@ -1,5 +1,5 @@
 // The drawings of many files at once: worker processes, not threads, since the console and
-// the viewer's renderer keep their state in globals (one screen, one set of observers).
+// the viewer's renderer keep their state in globals (one screen, one set of hooks).
 // Each worker takes the next job from a counter they share until none is left, and reports
 // on a pipe of its own; the parent prints the messages and the progress line.
 #pragma once

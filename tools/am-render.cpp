@@ -14,7 +14,7 @@
 #include "am-render-options.h"
 #include "am-render-stdin.h"
 #include "am-render-workers.h"
-#include "printable-name.h"
+#include "printable_name.h"
 #include "terminal_capability.h"  // colour_depth_from_env: the depth the viewer would use here
 
 namespace {

@@ -64,7 +64,7 @@ bool load_png_fonts(console::RasterFonts& fonts, std::string& error);
 // Writes the picture as a PNG through the console's raster, in the VGA palette; blink
 // shown steady, no cursor.
 bool write_picture_png(const Picture& p, const PngLook& look, FILE* out, std::string& error);
-// The same into the file `path`, whole or not at all (safe-output.h).
+// The same into the file `path`, whole or not at all (safe_output.h).
 bool write_picture_png_file(const Picture& p, const PngLook& look, const std::string& path,
                             std::string& error);
 

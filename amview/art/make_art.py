@@ -16,39 +16,31 @@ scrolls.
 import os
 import sys
 
-COLS, ROWS = 80, 25
-
-# PC colours.
-BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHT_GREY = range(8)
-DARK_GREY, LIGHT_BLUE, LIGHT_GREEN, LIGHT_CYAN, LIGHT_RED, LIGHT_MAGENTA, YELLOW, WHITE = range(8, 16)
-
-
-def attr(fg, bg=BLACK):
-    return (bg << 4) | fg
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import pc_screen  # noqa: E402
+from pc_screen import (BLACK, BLUE, COLS, CYAN, DARK_GREY, LIGHT_BLUE, LIGHT_CYAN,  # noqa: E402
+                       LIGHT_GREY, LIGHT_MAGENTA, LIGHT_RED, MAGENTA, RED, ROWS, WHITE)
+from pc_screen import attribute as attr  # noqa: E402
 
 WHITE_ON_BLACK = attr(WHITE)
 FULL = "█"
 EDGES = "▀▄▌▐"
 
 
-class Canvas:
+class Canvas(pc_screen.Canvas):
     """80 x 25 cells of (code page 437 byte, attribute), 1-based like gotoxy."""
 
     def __init__(self, blank_attr=WHITE_ON_BLACK):
-        self.cells = [[(32, blank_attr) for _ in range(COLS)] for _ in range(ROWS)]
+        super().__init__(blank=(32, blank_attr))
 
     def put(self, x, y, text, a):
         for i, ch in enumerate(text):
-            self.cells[y - 1][x - 1 + i] = (ch.encode("cp437")[0], a)
+            self.set(x + i, y, (ch.encode("cp437")[0], a))
 
     def put_colours(self, x, y, text, colours):
         """Writes text with one attribute per character."""
         for i, (ch, a) in enumerate(zip(text, colours)):
             self.put(x + i, y, ch, a)
-
-    def get(self, x, y):
-        return self.cells[y - 1][x - 1]
 
 
 def block_letters(canvas, x, y, rows, interior, edge):
@@ -331,7 +323,6 @@ def saver():
 # ---- Writing .ans ----------------------------------------------------------------------
 
 ESC = b"\x1b"
-ANSI_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7]  # PC colour -> ANSI colour number
 
 
 def sgr(old, new):
@@ -341,17 +332,17 @@ def sgr(old, new):
     parts = []
     lost_bits = (old & 0x88) & ~new
     if lost_bits:
-        parts.append("0")
+        parts.append(0)
         old = 0x07
     if new & 0x08 and not old & 0x08:
-        parts.append("1")
+        parts.append(1)
     if new & 0x80 and not old & 0x80:
-        parts.append("5")
+        parts.append(5)
     if (new & 0x07) != (old & 0x07):
-        parts.append(str(30 + ANSI_COLOUR[new & 0x07]))
+        parts.append(pc_screen.foreground_code(new))
     if (new & 0x70) != (old & 0x70):
-        parts.append(str(40 + ANSI_COLOUR[(new >> 4) & 0x07]))
-    return ESC + b"[" + ";".join(parts).encode() + b"m"
+        parts.append(pc_screen.background_code(new >> 4))
+    return pc_screen.sgr(*parts)
 
 
 def to_ans(cv):

@@ -12,46 +12,25 @@ with the console font of the Debian package console-data.
 import gzip
 import os
 import re
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from pc_screen import COLS, GLYPH_ROWS, ROWS, write_png  # noqa: E402
 
 FONT = "/usr/share/consolefonts/default8x16.psf.gz"
-PSF1_HEADER, GLYPH_ROWS = 4, 16
-COLS, ROWS = 80, 25
-PALETTE = [
-    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
-]
+PSF1_HEADER = 4
 
 
-def write_png(path, cells, font, scale):
-    rows = bytearray()
-    for py in range(ROWS * GLYPH_ROWS * scale):
-        y = py // scale
-        row, glyph_row = divmod(y, GLYPH_ROWS)
-        rows.append(0)  # no filter
-        for col in range(COLS):
-            i = (row * COLS + col) * 2
-            ch, a = cells[i], cells[i + 1]
-            bits = font[ch * GLYPH_ROWS + glyph_row]
-            fg, bg = bytes(PALETTE[a & 15]), bytes(PALETTE[(a >> 4) & 7])
-            for b in range(8):
-                rows += (fg if bits & (0x80 >> b) else bg) * scale
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    header = struct.pack(">IIBBBBB", COLS * 8 * scale, ROWS * GLYPH_ROWS * scale, 8, 2, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+def stream_codes():
+    """The stream's byte codes, read from their one home, amview/screen_stream_codes.h."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen_stream_codes.h")
+    return {m.group(1): int(m.group(2))
+            for m in re.finditer(r"constexpr uint8_t (k\w+Code) = (\d+);", open(header).read())}
 
 
 def decode_stream(stream, start_x, start_y, cells):
     """The run-length stream decoder, as screen_art.cpp has it."""
+    codes = stream_codes()
     attr, x, y, row_y, i = 0, start_x, start_y, start_y, 0
 
     def put(ch):
@@ -65,18 +44,18 @@ def decode_stream(stream, start_x, start_y, cells):
     while i < len(stream):
         code = stream[i]
         i += 1
-        if code <= 15:
+        if code <= codes["kLastForegroundCode"]:
             attr = (attr & 0xF0) | code
-        elif code <= 23:
-            attr = (attr & 0x0F) | ((code - 16) << 4)
-        elif code == 24:
+        elif code <= codes["kLastBackgroundCode"]:
+            attr = (attr & 0x0F) | ((code - codes["kFirstBackgroundCode"]) << 4)
+        elif code == codes["kRowCode"]:
             row_y += 1
             x, y = start_x, row_y
-        elif code == 25:
+        elif code == codes["kBlankRunCode"]:
             for _ in range(stream[i] + 1):
                 put(32)
             i += 1
-        elif code == 26:
+        elif code == codes["kCharRunCode"]:
             for _ in range(stream[i] + 1):
                 put(stream[i + 1])
             i += 2

@@ -1,7 +1,7 @@
 // The console: the PC text screen, keyboard, timer and standard input/output that both
-// programs were written for, provided on a modern system. This is the one header the
-// programs include. Everything draws into the screen model (screen.h); a backend only
-// mirrors it.
+// programs were written for, provided on a modern system. The programs include it beside
+// the console's other public headers: screen.h (the screen model everything draws into; a
+// backend only mirrors it), video_memory.h, dosfs.h and dosfs_pack.h (the file services).
 #pragma once
 
 #include <cstddef>
@@ -39,10 +39,27 @@ constexpr KeyCode kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF
                   kF8 = 66, kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
 constexpr KeyCode kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
                   kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-constexpr KeyCode kShiftF1 = 84;  // Shift+F1..F10 = 84..93
-constexpr KeyCode kCtrlF1 = 94;   // Ctrl+F1..F10  = 94..103 (Ctrl+F6 = 99)
-constexpr KeyCode kAltF1 = 104;   // Alt+F1..F10   = 104..113
-constexpr KeyCode kAltBackslash = 43, kAltX = 45;
+constexpr KeyCode kShiftF1 = 84, kShiftF2 = 85, kShiftF3 = 86, kShiftF4 = 87, kShiftF5 = 88,
+                  kShiftF6 = 89, kShiftF7 = 90, kShiftF8 = 91, kShiftF9 = 92, kShiftF10 = 93,
+                  kShiftF11 = 135, kShiftF12 = 136;
+constexpr KeyCode kCtrlF1 = 94, kCtrlF2 = 95, kCtrlF3 = 96, kCtrlF4 = 97, kCtrlF5 = 98,
+                  kCtrlF6 = 99, kCtrlF7 = 100, kCtrlF8 = 101, kCtrlF9 = 102, kCtrlF10 = 103,
+                  kCtrlF11 = 137, kCtrlF12 = 138;
+constexpr KeyCode kAltF1 = 104, kAltF2 = 105, kAltF3 = 106, kAltF4 = 107, kAltF5 = 108,
+                  kAltF6 = 109, kAltF7 = 110, kAltF8 = 111, kAltF9 = 112, kAltF10 = 113,
+                  kAltF11 = 139, kAltF12 = 140;
+// Shift does nothing to the grey cursor keys; Ctrl and Alt give codes of their own.
+constexpr KeyCode kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118,
+                  kCtrlHome = 119, kCtrlPgUp = 132, kCtrlUp = 141, kCtrlDown = 145,
+                  kCtrlIns = 146, kCtrlDel = 147;
+constexpr KeyCode kAltHome = 151, kAltUp = 152, kAltPgUp = 153, kAltLeft = 155,
+                  kAltRight = 157, kAltEnd = 159, kAltDown = 160, kAltPgDn = 161,
+                  kAltIns = 162, kAltDel = 163;
+constexpr KeyCode kCtrlAt = 3;  // Ctrl+@ (NUL) is an extended key on the PC
+constexpr KeyCode kAltBackspace = 14, kShiftTab = 15, kAltEnter = 28, kAltTab = 165;
+// Alt with a letter or digit: the code of its key, row by row of the US keyboard from
+// its first key (Q, A, backslash; 1 to = on the digit row).
+constexpr KeyCode kAltQ = 16, kAltA = 30, kAltBackslash = 43, kAltX = 45, kAlt1 = 120;
 }  // namespace scan
 
 // One keyboard event: a key as the BIOS would queue it. `ascii` 0 marks an extended key,
@@ -61,8 +78,6 @@ inline bool is_keyless(const KeyEvent& e) { return e.ascii == 0 && e.scan == 0; 
 // Opens the console on the controlling terminal when there is one, else without a display,
 // with keys from standard input decoded as redirected input is with a terminal. Idempotent.
 void console_open();
-// True once console_open (or a test's headless open) has run.
-bool console_is_open();
 // Puts the terminal back as it was. Idempotent; also runs at exit and on fatal signals.
 void console_restore();
 // The program's last words: restores the terminal, then writes `last_words` to standard

@@ -210,9 +210,6 @@ inline bool text_at_end(TextReader& r) {
   return c < 0 || c == kCtrlZ;
 }
 
-// The characters before the line end, at most `max`; the line end and what lies beyond
-// `max` stay unread.
-std::string text_read_string(TextReader& r, size_t max);
 // Skips the rest of the line and its line end.
 void text_skip_line(TextReader& r);
 // Reads the next number: skips bytes of code 32 or below over any number of lines, takes
@@ -239,7 +236,8 @@ inline bool text_at_any_line_end(TextReader& r) {
   int c = text_peek(r);
   return c < 0 || c == kCR || c == kLF || c == kCtrlZ;
 }
-// The characters before the line end (CR, LF or Ctrl-Z), at most `max`.
+// The characters before the line end (CR, LF or Ctrl-Z), at most `max`; the line end and
+// what lies beyond `max` stay unread.
 std::string text_read_setting(TextReader& r, size_t max);
 // Skips the rest of the line and its line end: CR LF, CR or LF.
 void text_skip_setting_line(TextReader& r);

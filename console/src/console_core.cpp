@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "console_state.h"
-#include "headless_backend.h"
 #include "stream_backend.h"
 #include "signals.h"
 #include "terminal_backend.h"
@@ -103,8 +102,6 @@ void console_open() {
   if (!b) b = make_stream_backend(STDIN_FILENO);
   console_open_with(b);
 }
-
-bool console_is_open() { return state().backend != nullptr; }
 
 void console_restore() {
   Backend* b = state().backend;

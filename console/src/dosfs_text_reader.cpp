@@ -94,12 +94,6 @@ void text_skip_line_end(TextReader& r) {
   if (text_peek(r) == kLF) ++r.pos;
 }
 
-std::string text_read_string(TextReader& r, size_t max) {
-  std::string out;
-  while (out.size() < max && !text_at_line_end(r)) out += static_cast<char>(text_get(r));
-  return out;
-}
-
 void text_skip_line(TextReader& r) {
   while (!text_at_line_end(r)) text_get(r);
   text_skip_line_end(r);

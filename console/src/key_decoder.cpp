@@ -29,12 +29,28 @@ struct ScanSet {
   uint8_t plain, shift, ctrl, alt;
 };
 constexpr ScanSet kNamed[kNamedCount] = {
-    {72, 72, 141, 152}, {80, 80, 145, 160}, {77, 77, 116, 157}, {75, 75, 115, 155},
-    {71, 71, 119, 151}, {79, 79, 117, 159}, {73, 73, 132, 153}, {81, 81, 118, 161},
-    {82, 82, 146, 162}, {83, 83, 147, 163},
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},  {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110}, {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+    {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp},
+    {scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown},
+    {scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight},
+    {scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},
+    {scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome},
+    {scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
+    {scan::kPgUp, scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp},
+    {scan::kPgDn, scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn},
+    {scan::kIns, scan::kIns, scan::kCtrlIns, scan::kAltIns},
+    {scan::kDel, scan::kDel, scan::kCtrlDel, scan::kAltDel},
+    {scan::kF1, scan::kShiftF1, scan::kCtrlF1, scan::kAltF1},
+    {scan::kF2, scan::kShiftF2, scan::kCtrlF2, scan::kAltF2},
+    {scan::kF3, scan::kShiftF3, scan::kCtrlF3, scan::kAltF3},
+    {scan::kF4, scan::kShiftF4, scan::kCtrlF4, scan::kAltF4},
+    {scan::kF5, scan::kShiftF5, scan::kCtrlF5, scan::kAltF5},
+    {scan::kF6, scan::kShiftF6, scan::kCtrlF6, scan::kAltF6},
+    {scan::kF7, scan::kShiftF7, scan::kCtrlF7, scan::kAltF7},
+    {scan::kF8, scan::kShiftF8, scan::kCtrlF8, scan::kAltF8},
+    {scan::kF9, scan::kShiftF9, scan::kCtrlF9, scan::kAltF9},
+    {scan::kF10, scan::kShiftF10, scan::kCtrlF10, scan::kAltF10},
+    {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11},
+    {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12},
 };
 
 // CSI n ~ numbers. rxvt and the Linux console send Shift+F3..F10 as F13..F20 (25~-34~);
@@ -67,32 +83,28 @@ constexpr LetterKey kLetters[] = {
 constexpr char kKeypadFinals[] = "jklmnopqrstuvwxyX";
 constexpr char kKeypadChars[] = "*+,-./0123456789=";
 
-constexpr uint8_t kScanShiftTab = 15;
-constexpr uint8_t kScanAltBackspace = 14, kScanAltEnter = 28,
-                  kScanAltTab = 165;
-
 // PC scan code of Alt+c for a printable ASCII c (US layout; shifted symbols give the code
 // of their key, as the BIOS ignores Shift while Alt is down); 0 when there is none.
 uint8_t alt_scan(uint8_t c) {
   static const struct Table {
-    uint8_t scan[128];
-    Table() : scan() {
+    uint8_t code[128];
+    Table() : code() {
       const char* rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-      const int first[] = {16, 30, 43};
+      const int first[] = {scan::kAltQ, scan::kAltA, scan::kAltBackslash};
       for (int r = 0; r < 3; ++r)
-        for (int i = 0; rows[r][i]; ++i) scan[uint8_t(rows[r][i])] = uint8_t(first[r] + i);
+        for (int i = 0; rows[r][i]; ++i) code[uint8_t(rows[r][i])] = uint8_t(first[r] + i);
       const char* shifted_rows[] = {"QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
       for (int r = 0; r < 3; ++r)
         for (int i = 0; shifted_rows[r][i]; ++i)
-          scan[uint8_t(shifted_rows[r][i])] = uint8_t(first[r] + i);
+          code[uint8_t(shifted_rows[r][i])] = uint8_t(first[r] + i);
       const char digits[] = "1234567890-=", shifted_digits[] = "!@#$%^&*()_+";
       for (int i = 0; digits[i]; ++i) {
-        scan[uint8_t(digits[i])] = uint8_t(120 + i);
-        scan[uint8_t(shifted_digits[i])] = uint8_t(120 + i);
+        code[uint8_t(digits[i])] = uint8_t(scan::kAlt1 + i);
+        code[uint8_t(shifted_digits[i])] = uint8_t(scan::kAlt1 + i);
       }
     }
   } table;
-  return c < 128 ? table.scan[c] : 0;
+  return c < 128 ? table.code[c] : 0;
 }
 
 enum class Outcome { need_more, done };
@@ -158,7 +170,7 @@ int xterm_mods(int param) { return param > 1 ? param - 1 : 0; }
 Step byte_step(uint8_t b) {
   switch (b) {
     case 0x00:
-      return extended(1, kScanCtrlAt);
+      return extended(1, scan::kCtrlAt);
     case 0x03: {
       Step s;
       s.len = 1;
@@ -273,7 +285,7 @@ Step csi_step(const uint8_t* p, size_t n) {
       if (pr.count >= 1 && t.number == pr.value[0]) return named_step(len, t.key, mods | t.mods);
     return dropped(len);
   }
-  if (final == 'Z') return extended(len, kScanShiftTab);
+  if (final == 'Z') return extended(len, scan::kShiftTab);
   if (final >= 'a' && final <= 'd') return named_step(len, kUp + (final - 'a'), kModShift);  // rxvt
   int k = letter_key(final);
   if (k < 0) return dropped(len);
@@ -303,12 +315,12 @@ Step alt_byte_step(uint8_t b) {
   switch (b) {
     case 0x08:
     case 0x7F:
-      return extended(2, kScanAltBackspace);
+      return extended(2, scan::kAltBackspace);
     case 0x0A:
     case 0x0D:
-      return extended(2, kScanAltEnter);
+      return extended(2, scan::kAltEnter);
     case 0x09:
-      return extended(2, kScanAltTab);
+      return extended(2, scan::kAltTab);
     default:
       break;
   }

@@ -23,7 +23,6 @@
 namespace console {
 
 constexpr int64_t kDefaultEscapeTimeoutUs = 25000;
-constexpr uint8_t kScanCtrlAt = 3;  // Ctrl+@ (NUL) is an extended key on the PC
 constexpr int64_t kMaxEscapeTimeoutUs = 10000000;
 
 // The Escape timeout for an ESCDELAY value in milliseconds, as curses reads it; the default

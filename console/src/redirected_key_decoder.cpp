@@ -10,13 +10,13 @@ void RedirectedKeyDecoder::push_byte(uint8_t b) {
   after_cr_ = b == 0x0D;
   if (lf_after_cr) return;
   if (b == 0x0A) b = 0x0D;
-  keys_.push(b == 0x00 ? KeyEvent{0, kScanCtrlAt} : KeyEvent{b, 0});
+  keys_.push(b == 0x00 ? KeyEvent{0, scan::kCtrlAt} : KeyEvent{b, 0});
 }
 
 // Queues code page 437 byte `b` from inside a line (never a line end).
 void RedirectedKeyDecoder::push_glyph(uint8_t b) {
   after_cr_ = false;
-  keys_.push(b == 0x00 ? KeyEvent{0, kScanCtrlAt} : KeyEvent{b, 0});
+  keys_.push(b == 0x00 ? KeyEvent{0, scan::kCtrlAt} : KeyEvent{b, 0});
 }
 
 // Turns the undecided bytes into keys. When the line has not ended (a full piece), an

@@ -14,7 +14,7 @@ volatile sig_atomic_t g_signal_arrived = 0;
 
 namespace {
 
-// The bits the recording handler sets; the terminal's own are terminal_signals::k*.
+// The bits the recording handler sets; the terminal's own are kTerminal*.
 constexpr int kInterruptBit = 8;
 constexpr int kJobSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kJobSignalCount = sizeof kJobSignals / sizeof kJobSignals[0];
@@ -62,13 +62,13 @@ extern "C" void on_signal(int sig) {
       g_signal_arrived = 1;
       break;
     case SIGWINCH:
-      g_bits.fetch_or(terminal_signals::kResized);
+      g_bits.fetch_or(kTerminalResized);
       break;
     case SIGTSTP:
-      g_bits.fetch_or(terminal_signals::kStopRequested);
+      g_bits.fetch_or(kTerminalStopRequested);
       break;
     case SIGCONT:
-      g_bits.fetch_or(terminal_signals::kContinued);
+      g_bits.fetch_or(kTerminalContinued);
       break;
     default: {  // SIGTERM, SIGHUP, SIGQUIT
       int none = 0;
@@ -205,9 +205,7 @@ void signals_drain_wake() {
   }
 }
 
-namespace terminal_signals {
-
-bool install() {
+bool terminal_signals_install() {
   if (g_job_installed) return true;
   if (!make_pipe()) return false;
   // SA_RESTART: a resize or a stop that comes during a read or write of the terminal
@@ -218,14 +216,14 @@ bool install() {
   return true;
 }
 
-void uninstall() {
+void terminal_signals_uninstall() {
   if (!g_job_installed) return;
   for (int i = 0; i < kJobSignalCount; ++i) sigaction(kJobSignals[i], &g_job_previous[i], nullptr);
   g_job_installed = false;
 }
 
-int take() {
-  constexpr int kMine = kResized | kStopRequested | kContinued;
+int terminal_signals_take() {
+  constexpr int kMine = kTerminalResized | kTerminalStopRequested | kTerminalContinued;
   if ((g_bits.load(std::memory_order_relaxed) & kMine) == 0) return 0;
   return g_bits.fetch_and(~kMine) & kMine;
 }
@@ -247,9 +245,9 @@ bool stop_by(int sig, void (*send)(int)) {
   sigaddset(&set, sig);
   sigset_t old;
   sigprocmask(SIG_UNBLOCK, &set, &old);
-  g_bits.fetch_and(~kContinued);
+  g_bits.fetch_and(~kTerminalContinued);
   if (!g_signal_arrived) send(sig);  // one that came meanwhile is acted on instead
-  const bool stopped = (g_bits.fetch_and(~kContinued) & kContinued) != 0;
+  const bool stopped = (g_bits.fetch_and(~kTerminalContinued) & kTerminalContinued) != 0;
   sigprocmask(SIG_SETMASK, &old, nullptr);
   sigaction(sig, &own, nullptr);
   return stopped;
@@ -261,10 +259,8 @@ void signal_group(int sig) { kill(0, sig); }
 
 }  // namespace
 
-bool stop_self() { return stop_by(SIGTSTP, raise_signal); }
+bool terminal_signals_stop_self() { return stop_by(SIGTSTP, raise_signal); }
 
-bool stop_for_terminal() { return stop_by(SIGTTOU, signal_group); }
-
-}  // namespace terminal_signals
+bool terminal_signals_stop_for_terminal() { return stop_by(SIGTTOU, signal_group); }
 
 }  // namespace console

@@ -42,22 +42,20 @@ int signals_wake_fd();
 void signals_drain_wake();
 
 // The signals the terminal backend owns, on the same bits and pipe.
-namespace terminal_signals {
-constexpr int kResized = 1, kStopRequested = 2, kContinued = 4;
+constexpr int kTerminalResized = 1, kTerminalStopRequested = 2, kTerminalContinued = 4;
 // Installs the handlers for SIGWINCH, SIGTSTP and SIGCONT, keeping the previous ones.
-bool install();
+bool terminal_signals_install();
 // Puts the previous handlers back.
-void uninstall();
+void terminal_signals_uninstall();
 // The signals recorded since the last call (0 at once when none: no system call).
-int take();
+int terminal_signals_take();
 // Stops the process as SIGTSTP would by default; returns once it is continued: true then,
 // false when it did not stop (an orphaned process group, which the system never stops).
 // None is sent when a signal that ends the program or breaks has come: it is acted on first.
-bool stop_self();
+bool terminal_signals_stop_self();
 // The same by SIGTTOU to the whole process group, as the system stops a background job
 // that would use the terminal: the shell shows the job stopped until it is in the
 // foreground. The terminal is not touched before it.
-bool stop_for_terminal();
-}  // namespace terminal_signals
+bool terminal_signals_stop_for_terminal();
 
 }  // namespace console

@@ -186,7 +186,7 @@ bool TerminalBackend::open() {
   // The way back is in place before the terminal changes: a signal from here on finds it.
   // The handlers are in place before the wait for the terminal too, which sees by them
   // that it was continued.
-  terminal_signals::install();
+  terminal_signals_install();
   g_active = this;
   signals_set_emergency_restore(emergency_restore_open_backend);
   wait_for_turn_or_end();
@@ -226,7 +226,7 @@ bool TerminalBackend::wait_for_turn() {
     const TerminalTurn turn = terminal_turn(tty_fd_, controlling_);
     if (turn == TerminalTurn::ours) return true;
     if (g_signal_arrived) return false;
-    if (turn == TerminalTurn::gone || !terminal_signals::stop_for_terminal()) break;
+    if (turn == TerminalTurn::gone || !terminal_signals_stop_for_terminal()) break;
   }
   if (g_signal_arrived) return false;  // it came as the job was about to stop
   output_dead_ = true;
@@ -272,7 +272,7 @@ void TerminalBackend::leave() {
 void TerminalBackend::restore() {
   if (restored_) return;
   restored_ = true;
-  terminal_signals::uninstall();
+  terminal_signals_uninstall();
   leave();
 }
 
@@ -317,14 +317,14 @@ void TerminalBackend::look_at_size(int64_t now) {
 // gone (hung up, the output failing) ends the program as a hang-up.
 void TerminalBackend::handle_signals() {
   if (output_dead_ || (keys_from_tty_ && input_ended_)) signals_note_hangup();
-  const int sigs = terminal_signals::take();
+  const int sigs = terminal_signals_take();
   if (sigs == 0 || restored_) return;
-  if (sigs & terminal_signals::kStopRequested) {
+  if (sigs & kTerminalStopRequested) {
     suspend();
-  } else if (sigs & terminal_signals::kContinued) {
+  } else if (sigs & kTerminalContinued) {
     resume();  // stopped and continued by someone else: the terminal may have changed
   }
-  if (sigs & terminal_signals::kResized) {
+  if (sigs & kTerminalResized) {
     read_size();
     if (have_last_) flush(now_us());
   }
@@ -334,8 +334,8 @@ void TerminalBackend::handle_signals() {
 void TerminalBackend::suspend() {
   leave();
   held_ = 0;
-  terminal_signals::stop_self();
-  terminal_signals::take();  // a stop asked again meanwhile (a resize is handled below)
+  terminal_signals_stop_self();
+  terminal_signals_take();  // a stop asked again meanwhile (a resize is handled below)
   signals_drain_wake();
   resume();
 }

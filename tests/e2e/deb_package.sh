@@ -12,7 +12,7 @@ WORK=$(mktemp -d)
 fail() { echo "FAIL: $*"; exit 1; }
 source "$(dirname "$0")/../support/keep_manifest.sh"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" > /dev/null || fail "$tool is not installed (scripts/install-deps)"
+  command -v "$tool" > /dev/null || fail "$tool is not installed (scripts/install_deps)"
 done
 VERSION=$(sed -n 's/^#define AM_KIT_VERSION "\(.*\)"$/\1/p' "$B/generated/am_version.h")
 [ -n "$VERSION" ] || fail "no AM_KIT_VERSION in $B/generated/am_version.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# --help and --version of amview and am-proj: the usage or "name version" on standard
+# --help and --version of amview and am-proj (and am-render's failed write): the usage or "name version" on standard
 # output, exit status 0, no escape byte, with no terminal at all and in a real one (the
 # terminal's settings untouched, no screen drawn). Any other command line is still
 # ignored: the program starts. The version is the CMake project's, the one the manual
@@ -45,6 +45,15 @@ EOF
   rc=$?
   [ "$rc" = 1 ] || fail "$p --version > /dev/full: exit status $rc, not 1"
   grep -q "cannot write to standard output" "$WORK/err" || fail "$p --version > /dev/full: $(cat "$WORK/err")"
+done
+
+# am-render takes them anywhere in its arguments, and fails on a write as the two do.
+for args in "--version" "x.ans --help"; do
+  (cd "$WORK/empty" && "$B/tools/am-render" $args > /dev/full 2> "$WORK/err")
+  rc=$?
+  [ "$rc" = 1 ] || fail "am-render $args > /dev/full: exit status $rc, not 1"
+  grep -qx "am-render: cannot write to standard output: .*" "$WORK/err" ||
+    fail "am-render $args > /dev/full: $(cat "$WORK/err")"
 done
 
 # Only the exact words as the first argument: anything else starts the program as on DOS.

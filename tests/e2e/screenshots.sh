@@ -15,7 +15,7 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 [ -x "$SHOT" ] || fail "$SHOT not built"
-[ -r "$FONT" ] || { echo "SKIP: no font $FONT (scripts/install-deps installs fonts-pc)"; exit 0; }
+[ -r "$FONT" ] || { echo "SKIP: no font $FONT (scripts/install_deps installs fonts-pc)"; exit 0; }
 
 "$SHOT" --art "$S/art" --screens "$S/am-proj" "$WORK/out" > "$WORK/log" 2>&1 ||
   fail "am-shot: exit status $?: $(tail -5 "$WORK/log")"

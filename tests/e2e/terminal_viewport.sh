@@ -21,7 +21,7 @@ start() {
 }
 
 # make run's viewer (what it starts once built) in the size most terminals open with.
-start 80 24 "$SRC/scripts/run-viewer $BIN"
+start 80 24 "$SRC/scripts/run_viewer $BIN"
 wait_for "presents....."
 tm send-keys -t t Space
 wait_for "Press any Key"
@@ -45,7 +45,7 @@ pane | grep -qxF "Thanks for using an AM program by ZUK!" || fail "no banner"
 
 # The same browser reached by a start at 80x25 and a resize to 80x24 looks the same: the
 # window is placed as a start at that size would have placed it.
-start 80 25 "$SRC/scripts/run-viewer $BIN"
+start 80 25 "$SRC/scripts/run_viewer $BIN"
 to_browser "Page  1 of  1"
 tm resize-window -t t -x 80 -y 24
 for _ in $(seq 50); do [ "$(pane)" = "$browser_at_start" ] && break; sleep 0.1; done

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "am-proj.h"
+#include "am_proj.h"
 #include "am_proj_test_support.h"
 #include "backend.h"
 #include "conio.h"
@@ -22,7 +22,7 @@ using testing_support::row_text;
 
 namespace {
 
-using FormFn = int (*)();
+using FormFn = void (*)();
 
 // True when some row of the screen holds `text`.
 bool on_screen(const std::string& text) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "am-proj.h"
+#include "am_proj.h"
 #include "am_proj_test_support.h"
 #include "backend.h"
 #include "conio.h"
@@ -30,7 +30,7 @@ void run_program(KeyScript script, bool stdout_is_screen) {
   HeadlessOptions options;
   options.stdout_is_screen = stdout_is_screen;
   console_open_headless(std::move(script), options);
-  am_proj::main();
+  am_proj::command_loop();
 }
 
 // Replaces every screen file with one letter, so standard output shows which screens ran.
@@ -129,7 +129,7 @@ TEST_F(AmProjDir, AMissingMainScreenIsShownAndSaidAgainAfterTheEnd) {
           fprintf(stderr, "row1=[%s] beeps=%u cursor=%d,%d", row_text(s, 1, 1, 19).c_str(),
                   s.beeps, s.cursor_x, s.cursor_y);
         });
-        am_proj::main();
+        am_proj::command_loop();
       },
       ::testing::ExitedWithCode(1), "row1=\\[Error opening file.\\] beeps=1 cursor=1,2");
   EXPECT_EQ(read_file("stdout.txt"), "Error opening file.\n");
@@ -152,7 +152,7 @@ TEST_F(AmProjDir, QuitShowsItsKeyPromptAndWaitsForAKey) {
         });
         script.at(1000).key('x');
         console_open_headless(std::move(script));
-        am_proj::main();
+        am_proj::command_loop();
       },
       ::testing::ExitedWithCode(1), "prompt ok");
 }

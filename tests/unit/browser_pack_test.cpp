@@ -12,7 +12,7 @@
 
 #include "dosfs.h"
 #include "headless_backend.h"
-#include "renderer_observer.h"
+#include "renderer_hooks.h"
 #include "screen_text.h"
 #include "temp_dir.h"
 #include "video_memory.h"
@@ -43,7 +43,7 @@ class BrowserPack : public testing::Test {
   }
   void TearDown() override {
     amview::search_pack.clear();
-    (void)chdir(old_.c_str());
+    EXPECT_EQ(chdir(old_.c_str()), 0);
   }
 
   static void make_pack(const std::string& name, const std::vector<Member>& members) {
@@ -74,10 +74,10 @@ class BrowserPack : public testing::Test {
   std::string view_entry(int index) {
     static std::string drawn;
     drawn = "(none)";
-    amview::render_observer.drawn = [](const console::Screen& s) { drawn = row_text(s, 1, 1, 12); };
+    amview::render_hooks.drawn = [](const console::Screen& s) { drawn = row_text(s, 1, 1, 12); };
     amview::render_file(amview::entry_name(list_.data(), index), 0, amview::kViewMode,
                         amview::entry_file(index));
-    amview::render_observer = amview::RenderObserver{};
+    amview::render_hooks = amview::RenderHooks{};
     while (!drawn.empty() && drawn.back() == ' ') drawn.pop_back();
     return drawn;
   }
@@ -157,7 +157,7 @@ TEST_F(BrowserPack, AMemberDamagedPartWayDrawsWhatCameBeforeThen100) {
   const Case cases[] = {{"cut in the data", bytes.substr(0, line300 + 9), "LINE299  "},
                         {"bad checksum", flipped, "XINE11999"}};
   // The rows on the screen when the fault is reported, one a line.
-  amview::render_observer.read_failed = [](int) {
+  amview::render_hooks.read_failed = [](int) {
     for (int y = 1; y <= 25; ++y) {
       std::string row = row_text(console::video_memory(), y, 1, 9);
       for (char& ch : row)
@@ -172,7 +172,7 @@ TEST_F(BrowserPack, AMemberDamagedPartWayDrawsWhatCameBeforeThen100) {
     EXPECT_EXIT((dup2(2, 1), view_entry(1)), testing::ExitedWithCode(100),
                 std::string(c.last_line) + "\n.*Runtime error 100 at read file \"BAD\\.ANS\"");
   }
-  amview::render_observer = amview::RenderObserver{};
+  amview::render_hooks = amview::RenderHooks{};
 }
 
 }  // namespace

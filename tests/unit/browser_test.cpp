@@ -18,7 +18,7 @@
 #include "backend.h"
 #include "dosfs.h"
 #include "headless_backend.h"
-#include "renderer_observer.h"
+#include "renderer_hooks.h"
 #include "screen_text.h"
 #include "temp_dir.h"
 #include "viewer.h"
@@ -117,7 +117,7 @@ void write_bytes(const std::string& path, const std::string& bytes) {
 struct InDirectory {
   std::string old = current_directory();
   explicit InDirectory(const std::string& dir) { EXPECT_EQ(chdir(dir.c_str()), 0); }
-  ~InDirectory() { (void)chdir(old.c_str()); }
+  ~InDirectory() { EXPECT_EQ(chdir(old.c_str()), 0); }
 };
 
 // ---- The movement table and the keys -------------------------------------------------
@@ -533,10 +533,10 @@ std::string drawn_row;
 void keep_drawn_row(const Screen& s) { drawn_row = row_text(s, 1, 1, 3); }
 std::string view_entry(const ScanResult& r, int index) {
   drawn_row = "(none)";
-  amview::render_observer.drawn = keep_drawn_row;
+  amview::render_hooks.drawn = keep_drawn_row;
   amview::render_file(amview::entry_name(r.list.data(), index), 0, amview::kViewMode,
                       amview::entry_host_path(index));
-  amview::render_observer = amview::RenderObserver{};
+  amview::render_hooks = amview::RenderHooks{};
   return drawn_row;
 }
 

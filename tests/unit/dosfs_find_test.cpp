@@ -168,7 +168,7 @@ TEST_F(DosfsFind, AliasOpensTheRealFile) {
   }
   TextReader r;
   ASSERT_EQ(text_open(r, "LONGNA~1.ANS"), kOk);
-  EXPECT_EQ(text_read_string(r, 100), "the long one");
+  EXPECT_EQ(text_read_setting(r, 100), "the long one");
 
   EXPECT_TRUE(file_exists("LONGNA~1.ANS"));
   EXPECT_TRUE(file_exists("foo.ans"));

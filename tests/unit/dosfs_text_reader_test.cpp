@@ -105,19 +105,19 @@ TEST_F(DosfsText, LineEndSplitAcrossReadBlocksIsOneLineEnd) {
   bytes += "\r\nnext";
   TextReader r;
   ASSERT_EQ(text_open(r, file(bytes)), kOk);
-  EXPECT_EQ(text_read_string(r, kReadBlockBytes).size(), kReadBlockBytes - 1);
+  EXPECT_EQ(text_read_setting(r, kReadBlockBytes).size(), kReadBlockBytes - 1);
   text_skip_line_end(r);
-  EXPECT_EQ(text_read_string(r, 10), "next");
+  EXPECT_EQ(text_read_setting(r, 10), "next");
 }
 
 TEST_F(DosfsText, SettingsReads) {
   TextReader r;
   ASSERT_EQ(text_open(r, file("C:\\ART\\A-DIRECTORY-NAME-LONGER-THAN-30\r\n*.ANS\r\n  7\r\n")),
             kOk);
-  EXPECT_EQ(text_read_string(r, 30), "C:\\ART\\A-DIRECTORY-NAME-LONGER");
-  EXPECT_EQ(text_read_string(r, 100), "-THAN-30");  // what lay beyond max is still there
+  EXPECT_EQ(text_read_setting(r, 30), "C:\\ART\\A-DIRECTORY-NAME-LONGER");
+  EXPECT_EQ(text_read_setting(r, 100), "-THAN-30");  // what lay beyond max is still there
   text_skip_line(r);
-  EXPECT_EQ(text_read_string(r, 12), "*.ANS");
+  EXPECT_EQ(text_read_setting(r, 12), "*.ANS");
   text_skip_line(r);
   int32_t v = -1;
   bool found = false;
@@ -125,16 +125,16 @@ TEST_F(DosfsText, SettingsReads) {
   EXPECT_TRUE(found);
   EXPECT_EQ(v, 7);
   text_skip_line(r);
-  EXPECT_EQ(text_read_string(r, 30), "");
+  EXPECT_EQ(text_read_setting(r, 30), "");
   EXPECT_TRUE(text_at_end(r));
 
   // At a Ctrl-Z every further read gives empty text.
   ASSERT_EQ(text_open(r, file("one\x1Atwo\r\n")), kOk);
-  EXPECT_EQ(text_read_string(r, 30), "one");
+  EXPECT_EQ(text_read_setting(r, 30), "one");
   text_skip_line(r);
-  EXPECT_EQ(text_read_string(r, 30), "");
+  EXPECT_EQ(text_read_setting(r, 30), "");
   text_skip_line(r);
-  EXPECT_EQ(text_read_string(r, 30), "");
+  EXPECT_EQ(text_read_setting(r, 30), "");
 }
 
 TEST_F(DosfsText, ReadNumberCases) {
@@ -143,7 +143,7 @@ TEST_F(DosfsText, ReadNumberCases) {
     DosError result;
     bool found;
     int32_t value;
-    const char* rest;  // what text_read_string reads next
+    const char* rest;  // what text_read_setting reads next
   };
   const Case cases[] = {
       {"  7\r\n", kOk, true, 7, ""},
@@ -173,7 +173,7 @@ TEST_F(DosfsText, ReadNumberCases) {
     EXPECT_EQ(text_read_number(r, v, found), c.result);
     EXPECT_EQ(found, c.found);
     EXPECT_EQ(v, c.value);
-    EXPECT_EQ(text_read_string(r, 30), c.rest);
+    EXPECT_EQ(text_read_setting(r, 30), c.rest);
   }
 }
 

@@ -13,7 +13,7 @@
 
 #include "backend.h"
 #include "headless_backend.h"
-#include "renderer_observer.h"
+#include "renderer_hooks.h"
 #include "screen_text.h"
 #include "temp_dir.h"
 #include "viewer.h"
@@ -47,9 +47,9 @@ void render_bytes(const std::string& bytes, KeyScript script = {}, uint16_t spee
   std::string path = dir.write(kArtName, bytes);
   console::console_open_headless(std::move(script));
   drawn = Drawn{};
-  amview::render_observer.drawn = keep_drawn;
+  amview::render_hooks.drawn = keep_drawn;
   amview::render_file(path, speed, amview::kViewMode);
-  amview::render_observer = amview::RenderObserver{};
+  amview::render_hooks = amview::RenderHooks{};
 }
 
 // `text` from column x of row y; every one of its cells in attribute `attr` unless -1.

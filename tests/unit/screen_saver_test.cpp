@@ -53,17 +53,14 @@ std::vector<uint8_t> saver_screen(int r, int c) {
   return v;
 }
 
-// The first n image places of a run, as the generator gives them: the row, then the column.
-std::vector<std::pair<int, int>> expected_places(int n) {
-  uint32_t state = amview::kSaverRandomStart;
-  std::vector<std::pair<int, int>> out;
-  for (int i = 0; i < n; ++i) {
-    int r = amview::saver_random(state, 10);
-    int c = amview::saver_random(state, 35);
-    out.emplace_back(r, c);
-  }
-  return out;
-}
+// Where image k of a run (from 0) starts, as offsets from row 1 and column 1: the same in
+// every run. The first twelve, and the two a half hour of idle comes to.
+constexpr std::pair<int, int> kFirstPlaces[] = {
+    {6, 29}, {2, 4}, {0, 2}, {6, 31}, {6, 15}, {4, 7},
+    {0, 1},  {5, 4}, {4, 15}, {0, 15}, {3, 5}, {6, 33},
+};
+constexpr int kHalfHourImage = 319;
+constexpr std::pair<int, int> kHalfHourPlaces[] = {{9, 19}, {0, 14}};  // images 319, 320
 
 struct Snapshot {
   int64_t ticks = 0;
@@ -147,7 +144,7 @@ TEST_F(SaverTest, TimelineFromTheLastKeyboardEvent) {
   EXPECT_EQ(getch(), 'q');
 
   ASSERT_EQ(snaps.size(), std::size(cases));
-  auto places = expected_places(3);
+  const auto* places = kFirstPlaces;
   for (size_t i = 0; i < snaps.size(); ++i) {
     const TimelineCase& c = cases[i];
     const Snapshot& s = snaps[i];
@@ -260,7 +257,7 @@ TEST_F(SaverTest, EarlyKeyOnlyResetsTheCount) {
   EXPECT_EQ(snaps[1].cells, pattern_);
   EXPECT_FALSE(snaps[1].saved);
   EXPECT_TRUE(snaps[2].saved);
-  auto [r, c] = expected_places(1)[0];
+  auto [r, c] = kFirstPlaces[0];
   EXPECT_EQ(snaps[3].cells, saver_screen(r, c));
 }
 
@@ -287,9 +284,8 @@ TEST_F(SaverTest, TwoIdlePeriodsSaveAfreshAndContinueOneSequence) {
     EXPECT_EQ(cells(), second);  // the second period saved the screen as it was then
     EXPECT_EQ(wherex(), 14);
     ASSERT_EQ(snaps.size(), 4u);
-    auto places = expected_places(4);
     for (int i = 0; i < 4; ++i) {
-      auto [r, c] = places[i];
+      auto [r, c] = kFirstPlaces[i];
       std::vector<uint8_t> want = saver_screen(r, c);
       EXPECT_EQ(snaps[i].cells, want) << "image " << i;
     }
@@ -311,10 +307,9 @@ TEST_F(SaverTest, HalfAnHourOfIdleStillMovesTheImageAndAKeyStillRestores) {
   EXPECT_EQ(wherex(), kPatternCursorX);
   ASSERT_EQ(snaps.size(), 3u);
   // Image k (from 0) is drawn at tick 1100 + 100 k.
-  constexpr int kImage = (kHalfHourTicks - 1100) / 100;
-  auto places = expected_places(kImage + 2);
-  auto [r0, c0] = places[kImage];
-  auto [r1, c1] = places[kImage + 1];
+  static_assert((kHalfHourTicks - 1100) / 100 == kHalfHourImage);
+  auto [r0, c0] = kHalfHourPlaces[0];
+  auto [r1, c1] = kHalfHourPlaces[1];
   EXPECT_EQ(snaps[0].cells, saver_screen(r0, c0));
   EXPECT_EQ(snaps[1].cells, saver_screen(r0, c0));
   EXPECT_EQ(snaps[2].cells, saver_screen(r1, c1));
@@ -338,8 +333,7 @@ TEST_F(SaverTest, IdleCountNeverWrapsAndTheImageKeepsItsBeat) {
   EXPECT_EQ(getch(), 'k');
   EXPECT_EQ(cells(), pattern_);
   ASSERT_EQ(snaps.size(), 5u);
-  auto places = expected_places(12);
-  auto image = [&](int k) { return saver_screen(places[k].first, places[k].second); };
+  auto image = [](int k) { return saver_screen(kFirstPlaces[k].first, kFirstPlaces[k].second); };
   EXPECT_EQ(snaps[0].cells, image(0));
   EXPECT_EQ(snaps[1].cells, image(1));
   EXPECT_EQ(snaps[2].cells, image(1));

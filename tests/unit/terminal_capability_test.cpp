@@ -14,7 +14,7 @@ using namespace console;
 
 namespace {
 
-// The entries the tables use; scripts/install-deps installs them.
+// The entries the tables use; scripts/install_deps installs them.
 bool have_entries() {
 #ifndef AM_HAVE_TERMINFO
   return false;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "art-compile.h"
+#include "art_compile.h"
 #include "backend.h"
 #include "conio.h"
 #include "headless_backend.h"

@@ -2,7 +2,7 @@
 // scratch folder inside the output folder; its pictures are moved into place only when the
 // program ended as it should and every picture was taken, so a failed run leaves the old
 // pictures as they were.
-#include "am-shot.h"
+#include "am_shot.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

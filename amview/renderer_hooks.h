@@ -1,12 +1,13 @@
-// Two optional observers of render_file, for tools that print what a file drew (am-render)
-// and for tests. The viewer sets neither; with both null the renderer does nothing extra.
+// Three optional hooks of render_file, for tools that print what a file drew (am-render)
+// and for tests: two watch the screen, the third takes over a failed read. The viewer sets
+// none; with all null the renderer does nothing extra and ends a failed read itself.
 #pragma once
 
 #include "screen.h"
 
 namespace amview {
 
-struct RenderObserver {
+struct RenderHooks {
   // The renderer is about to write a character that scrolls the screen: row 1 as it is
   // now is the row that goes off the top.
   void (*before_scroll)(const console::Screen& screen) = nullptr;
@@ -17,6 +18,6 @@ struct RenderObserver {
   void (*read_failed)(int error) = nullptr;
 };
 
-extern RenderObserver render_observer;
+extern RenderHooks render_hooks;
 
 }  // namespace amview

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the first versions of am-proj's seven screen files.
 
-    python3 make-screens.py [OUT_DIR]
+    python3 make_screens.py [OUT_DIR]
 
 The .ans files are the sources; the program copies them to standard output as they are,
 and this script only saves drawing the block letters cell by cell. Running it overwrites
@@ -26,26 +26,24 @@ import os
 import struct
 import sys
 
-COLS, ROWS = 80, 25
-
-(BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHT_GREY,
- DARK_GREY, LIGHT_BLUE, LIGHT_GREEN, LIGHT_CYAN, LIGHT_RED, LIGHT_MAGENTA, YELLOW, WHITE) = range(16)
-
-PC_TO_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]  # PC colour number -> ANSI colour order
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import pc_screen  # noqa: E402
+from pc_screen import (BLACK, BLUE, COLS, CYAN, DARK_GREY, LIGHT_BLUE, LIGHT_CYAN,  # noqa: E402
+                       LIGHT_GREY, ROWS, WHITE)
 
 FULL, UPPER, LOWER = "█", "▀", "▄"
 
 
-class Canvas:
+class Canvas(pc_screen.Canvas):
     """80 x 25 cells of (character, foreground, background), 1-based like gotoxy."""
 
     def __init__(self):
-        self.cells = [[(" ", LIGHT_GREY, BLACK) for _ in range(COLS)] for _ in range(ROWS)]
+        super().__init__(blank=(" ", LIGHT_GREY, BLACK))
 
     def put(self, x, y, text, fg, bg=BLACK):
         for i, ch in enumerate(text):
-            assert 1 <= x + i <= COLS and 1 <= y <= ROWS, (x + i, y, text)
-            self.cells[y - 1][x - 1 + i] = (ch, fg, bg)
+            assert self.inside(x + i, y), (x + i, y, text)
+            self.set(x + i, y, (ch, fg, bg))
 
     def put_runs(self, x, y, runs):
         """Writes (text, fg) pieces one after another."""
@@ -55,18 +53,18 @@ class Canvas:
         return x
 
     def used(self, x, y):
-        ch, _, bg = self.cells[y - 1][x - 1]
+        ch, _, bg = self.get(x, y)
         return ch != " " or bg != BLACK
 
 
 def sgr(fg, bg):
-    parts = ["0"]
+    parts = [0]
     if fg >= 8:
-        parts.append("1")
-    parts.append(str(30 + PC_TO_ANSI[fg & 7]))
+        parts.append(1)
+    parts.append(pc_screen.foreground_code(fg))
     if bg:
-        parts.append(str(40 + PC_TO_ANSI[bg & 7]))
-    return "\x1b[" + ";".join(parts) + "m"
+        parts.append(pc_screen.background_code(bg))
+    return pc_screen.sgr(*parts).decode("ascii")
 
 
 def sauce(title, filesize):
@@ -91,7 +89,7 @@ def encode(canvas, cursor, title):
         end = max([c for c in range(1, COLS + 1) if canvas.used(c, row)], default=0)
         assert not (row == ROWS and end == COLS), "the last cell would scroll the screen"
         for col in range(1, end + 1):
-            ch, fg, bg = canvas.cells[row - 1][col - 1]
+            ch, fg, bg = canvas.get(col, row)
             if ch == " " and bg == attr[1]:
                 out += " "  # a blank shows its background only
                 continue

@@ -1,7 +1,7 @@
 // libpng reports errors by longjmp; nothing with a destructor lives across the setjmp, so
 // the jump leaves nothing behind. The file is the caller's: it decides what a failed write
-// leaves (safe-output.h writes a temporary and keeps the old file).
-#include "png-writer.h"
+// leaves (safe_output.h writes a temporary and keeps the old file).
+#include "png_writer.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -9,7 +9,7 @@
 //
 // Nothing here is global: every buffer belongs to the function that uses it, and nothing
 // survives from one command to the next.
-#include "am-proj.h"
+#include "am_proj.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -368,9 +368,9 @@ dosfs::DosError write_application(const std::string& name, const std::string& te
   return dosfs::write_text_file(name, text, dosfs::LinkPolicy::replace);
 }
 
-// Names, creates and writes the applicant's file; returns erroryn, 1 when the answers went
-// to the fallback file. Failures are reported at the cursor and the form goes on.
-int save_application(const Form& form, const Answers& answers) {
+// Names, creates and writes the applicant's file; true when the answers went to the
+// fallback file, which the closing then asks the applicant to rename. Failures are reported at the cursor and the form goes on.
+bool save_application(const Form& form, const Answers& answers) {
   const char* realname = answers.line[0];
   char filename[kLineBytes] = {};
   bool unsafe = realname[0] == '.';  // a dot first would make a hidden file
@@ -384,7 +384,7 @@ int save_application(const Form& form, const Answers& answers) {
   std::string text = application_text(form, answers);
   if (unsafe) {
     if (write_application(kFallbackFile, text) != dosfs::kOk) std_puts(kOpenError);
-    return 1;
+    return true;
   }
   // An empty name would make ".app", a hidden file here: refused like a name DOS refuses.
   if (realname[0] == '\0' ||
@@ -392,24 +392,23 @@ int save_application(const Form& form, const Answers& answers) {
     std_puts(kOpenError);
     std_puts(kEnterName);
   }
-  return 0;
+  return false;
 }
 
 // One run of a form: screen, questions, file, closing banner, key.
-int run_form(const Form& form) {
+void run_form(const Form& form) {
   Answers answers;
   show_screen(form.screen);
   ask(*form.first, answers);
   for (const Question& q : kCommonHead) ask(q, answers);
   for (size_t r = 0; r < form.row_count; ++r) ask(form.rows[r], answers);
-  int erroryn = save_application(form, answers);
+  const bool to_fallback = save_application(form, answers);
   thanks(kBannerX, form.banner_row);
   write_in(kBlack, "_");
   gotoxy(kBannerX + kBannerCells, form.banner_row);
-  if (erroryn == 1) std_puts(kRenameMessage);
+  if (to_fallback) std_puts(kRenameMessage);
   textcolor(kWhite);
   getch();
-  return 0;
 }
 
 }  // namespace
@@ -424,17 +423,16 @@ void stream_screen(dosfs::TextReader& fp) {
   while ((n = dosfs::text_read_c_line(fp, string1, sizeof string1)) > 0) std_write(string1, n);
 }
 
-int show_screen(const char* name) {
+void show_screen(const char* name) {
   dosfs::TextReader fp;
   if (dosfs::text_open(fp, name) != dosfs::kOk) end_unopened_screen();
   stream_screen(fp);
   dosfs::text_close(fp);
-  return 0;
 }
 
-int begin() { return show_screen("am-main.ans"); }
+void begin() { show_screen("am-main.ans"); }
 
-int brackets(int dotnum) {
+void brackets(int dotnum) {
   write_in(kDarkGrey, "[");
   write_in(kLightRed, ".");
   write_in(kRed, ".");
@@ -444,10 +442,9 @@ int brackets(int dotnum) {
   write_in(kLightRed, ".");
   write_in(kDarkGrey, "]");
   textcolor(kWhite);
-  return 0;
 }
 
-int thanks(int x, int y) {
+void thanks(int x, int y) {
   gotoxy(x, y);
   const char bar[2] = {kTripleBar, '\0'};
   write_in(kLightRed, "-");  // dash and equals swap colours against the quit prompt
@@ -457,21 +454,18 @@ int thanks(int x, int y) {
   write_in(kYellow, bar);
   write_in(kRed, "=");
   write_in(kLightRed, "-");
-  return 0;
 }
 
-int coder_signature() {
+void coder_signature() {
   play_signature(kCoderSteps);
   textcolor(kWhite);
-  return 0;
 }
 
-int artist_signature() {
+void artist_signature() {
   play_signature(kArtistSteps);
-  return 0;
 }
 
-int credits() {
+void credits() {
   show_screen("am-cred.ans");
   cprintf("\n\r");
   std_puts("\n\n\t\t\t");  // column 25, two rows lower
@@ -481,7 +475,6 @@ int credits() {
   credit_label(kRed, kLightRed, "A", "NSi b", "y", 7);  // both handles begin at column 39
   artist_signature();
   getch();
-  return 0;
 }
 
 void quit() {
@@ -504,14 +497,14 @@ void quit() {
   console_end(kExitCode, "");
 }
 
-int distro() { return run_form(kDistro); }
-int artist() { return run_form(kArtist); }
-int courier() { return run_form(kCourier); }
-int musician() { return run_form(kMusician); }
+void distro() { return run_form(kDistro); }
+void artist() { return run_form(kArtist); }
+void courier() { return run_form(kCourier); }
+void musician() { return run_form(kMusician); }
 
 // ---- The command loop --------------------------------------------------------------------
 
-void main() {
+void command_loop() {
   set_break_handler(nullptr, kExitCode);
   clrscr();
   for (;;) {

@@ -5,7 +5,7 @@
 set(am_root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 file(GLOB am_pages "${am_root}/share/man/man1/*.1")
 if(NOT am_pages)
-  message(FATAL_ERROR "deb-prebuild: no manual pages in ${am_root}/share/man/man1")
+  message(FATAL_ERROR "deb_prebuild: no manual pages in ${am_root}/share/man/man1")
 endif()
 
 set(am_doc "${am_root}/share/doc/am-kit")
@@ -16,7 +16,7 @@ file(COPY "${CPACK_AM_COPYRIGHT}" "${CPACK_AM_CHANGELOG}" DESTINATION "${am_doc}
 foreach(f IN LISTS am_pages ITEMS "${am_doc}/changelog")
   execute_process(COMMAND gzip -9nf "${f}" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "deb-prebuild: gzip ${f}: ${rc}")
+    message(FATAL_ERROR "deb_prebuild: gzip ${f}: ${rc}")
   endif()
 endforeach()
 
@@ -25,6 +25,6 @@ foreach(f IN LISTS am_programs)
   execute_process(COMMAND "${CPACK_AM_STRIP}" --remove-section=.comment --remove-section=.note
                           "${f}" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "deb-prebuild: strip ${f}: ${rc}")
+    message(FATAL_ERROR "deb_prebuild: strip ${f}: ${rc}")
   endif()
 endforeach()

@@ -3,23 +3,22 @@
 
 Every colour change is written in a shape the viewer's own renderer knows
 (ESC[d;ff;bbm, ESC[dd;bbm), positions as ESC[r;cH. Run from the top of the tree:
-    scripts/make-sample-art.py [OUTPUT_DIR]
+    scripts/make_sample_art.py [OUTPUT_DIR]
 """
 import math
 import os
 import random
 import sys
 
+import pc_screen
+from pc_screen import (BLACK, BLUE, BROWN, COLS, CYAN, DARK_GREY, GREEN, LIGHT_BLUE,
+                       LIGHT_CYAN, LIGHT_GREEN, LIGHT_MAGENTA, LIGHT_RED, MAGENTA, RED, WHITE,
+                       YELLOW)
+from pc_screen import LIGHT_GREY as GREY
+
 ESC = b"\x1b["
 CRLF = b"\r\n"
-COLS = 80
 SCREEN_ROWS = 24  # the viewer's marquee takes row 25
-
-# PC colour number -> ANSI colour index (the renderer maps them back).
-ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]
-
-BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY = range(8)
-DARK_GREY, LIGHT_BLUE, LIGHT_GREEN, LIGHT_CYAN, LIGHT_RED, LIGHT_MAGENTA, YELLOW, WHITE = range(8, 16)
 
 FULL, LOWER, UPPER, LEFT, RIGHT = 0xDB, 0xDC, 0xDF, 0xDD, 0xDE
 LIGHT, MEDIUM, DARK = 0xB0, 0xB1, 0xB2
@@ -30,21 +29,20 @@ DOT, SMALL_DOT, SQUARE = 0xFA, 0xF9, 0xFE
 def sgr(fg, bg, blink=False):
     """The colour sequence for foreground fg (0-15) on background bg (0-7)."""
     attribute = 5 if blink else (1 if fg >= 8 else 0)
-    return ESC + b"%d;%d;%dm" % (attribute, 30 + ANSI_OF_PC[fg & 7], 40 + ANSI_OF_PC[bg & 7])
+    return pc_screen.sgr(attribute, pc_screen.foreground_code(fg), pc_screen.background_code(bg))
 
 
-class Canvas:
-    """A grid of cells (character, foreground, background, blink)."""
+class Canvas(pc_screen.Canvas):
+    """A grid of cells (character, foreground, background, blink), 0-based."""
 
     def __init__(self, rows, fg=GREY, bg=BLACK):
-        self.rows = rows
-        self.cells = [[(ord(" "), fg, bg, False) for _ in range(COLS)] for _ in range(rows)]
+        super().__init__(rows, blank=(ord(" "), fg, bg, False), origin=0)
 
     def put(self, x, y, ch, fg, bg=None, blink=False):
-        if 0 <= x < COLS and 0 <= y < self.rows:
+        if self.inside(x, y):
             if bg is None:
-                bg = self.cells[y][x][2]
-            self.cells[y][x] = (ch if isinstance(ch, int) else ord(ch), fg, bg, blink)
+                bg = self.get(x, y)[2]
+            self.set(x, y, (ch if isinstance(ch, int) else ord(ch), fg, bg, blink))
 
     def text(self, x, y, s, fg, bg=None):
         for i, c in enumerate(s):

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "am-proj.h"
-#include "am-shot.h"
+#include "am_proj.h"
+#include "am_shot.h"
 #include "backend.h"
 #include "dosfs.h"
 #include "viewer.h"
@@ -176,7 +176,7 @@ void run_proj() {
   for (const char* a : answers) s.after(kAnswerGapMs).text(a);
   take(s.after(kAnswerGapMs), "am-proj-form.png");
   console::console_open_headless(s);
-  am_proj::main();
+  am_proj::command_loop();
 }
 
 }  // namespace

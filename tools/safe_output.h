@@ -27,6 +27,11 @@ bool write_file(const std::string& path, const Writer& write, std::string& error
 bool write_file_under(const std::string& root, const std::string& name, const Writer& write,
                       std::string& error);
 
+// The host's words for DOS error `dos_error` where no errno says more: "No such file or
+// directory" for 2 and 3, "Permission denied" for 5 ..., else "DOS error N". Every message
+// of am-render that names a DOS error takes its words from here.
+std::string dos_error_words(int dos_error);
+
 // Removes the temporary being written at this moment, if any: for a signal handler that
 // ends the process (async-signal-safe; the name is a plain array, set and cleared around
 // each write).

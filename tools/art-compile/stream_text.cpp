@@ -12,18 +12,23 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "art-compile.h"
+#include "art_compile.h"
 #include "cp437.h"
+#include "screen_stream_codes.h"
 #include "utf8.h"
 
 namespace art_compile {
 
 namespace {
 
-constexpr uint8_t kRowCode = 24, kBlankRunCode = 25, kCharRunCode = 26;
-constexpr uint8_t kFirstBackgroundCode = 16;
-constexpr int kMaxForeground = 15, kMaxBackground = 7, kMaxRun = 256, kMaxByte = 255;
-constexpr uint8_t kFirstTextByte = 27;  // below it a byte in a stream is a code
+using amview::kBlankRunCode;
+using amview::kCharRunCode;
+using amview::kFirstBackgroundCode;
+using amview::kFirstTextCode;
+using amview::kRowCode;
+constexpr int kMaxForeground = amview::kLastForegroundCode;
+constexpr int kMaxBackground = amview::kLastBackgroundCode - amview::kFirstBackgroundCode;
+constexpr int kMaxRun = 256, kMaxByte = 255;
 
 // Reads the source word by word, with its line number for messages.
 struct Reader {
@@ -104,7 +109,7 @@ struct Reader {
         if (glyph < 0) return fail("U+" + hex(cp) + " has no code page 437 glyph");
         byte = static_cast<uint8_t>(glyph);
       }
-      if (byte < kFirstTextByte)
+      if (byte < kFirstTextCode)
         return fail("byte " + std::to_string(byte) +
                     " in text would be read as a stream code; write it as byte N");
       out.push_back(byte);

@@ -2,7 +2,7 @@
 // CONFIG and the application files use too; this adds the refusal of what is not a
 // regular file, a FILE* to write through, messages with errno's words, and the walk to a
 // file's folder that never leaves the output folder.
-#include "safe-output.h"
+#include "safe_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "dosfs.h"
-#include "printable-name.h"
+#include "printable_name.h"
 
 namespace safe_output {
 namespace {
@@ -46,7 +46,7 @@ std::string not_replaceable(int at, const std::string& name) {
 // DOS error the file services gave.
 std::string reason(int err, dosfs::DosError e) {
   if (err != 0) return std::strerror(err);
-  return e == dosfs::kAccessDenied ? std::strerror(EACCES) : "DOS error " + std::to_string(e);
+  return dos_error_words(e);
 }
 
 // Starts `f` by `create`, with its temporary recorded for the signal handler in the same
@@ -177,6 +177,17 @@ bool write_file_under(const std::string& root, const std::string& name, const Wr
   ok = ok && start(f, shown, [&] { return dosfs::atomic_create_at(f, dir, file); }, error);
   close(dir);  // the file holds a descriptor of its own
   return ok && write_and_commit(f, shown, write, error);
+}
+
+std::string dos_error_words(int dos_error) {
+  switch (dos_error) {
+    case dosfs::kFileNotFound:
+    case dosfs::kPathNotFound: return std::strerror(ENOENT);
+    case dosfs::kTooManyOpenFiles: return std::strerror(EMFILE);
+    case dosfs::kAccessDenied: return std::strerror(EACCES);
+    case dosfs::kDiskReadError: return std::strerror(EIO);
+    default: return "DOS error " + std::to_string(dos_error);
+  }
 }
 
 }  // namespace safe_output

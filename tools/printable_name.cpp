@@ -1,4 +1,4 @@
-#include "printable-name.h"
+#include "printable_name.h"
 
 #include "dosfs.h"
 

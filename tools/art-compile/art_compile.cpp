@@ -4,14 +4,14 @@
 //
 // KIND image: SOURCE is an .ans file drawn into a 4000-byte ScreenImage. KIND help: the
 // same, and its cells must suit the stream decoder that draws it. KIND stream: SOURCE is
-// the text form of a ScreenStream (stream-text.cpp). The generated file defines each NAME
+// the text form of a ScreenStream (stream_text.cpp). The generated file defines each NAME
 // in namespace amview and checks each size against the declaration in viewer.h. The
 // output is written whole or not at all; any fault in a source fails the build.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "art-compile.h"
+#include "art_compile.h"
 
 namespace {
 
