@@ -78,15 +78,6 @@ DosError pack_read(PackReader& r, void* buf, size_t n, size_t& got);
 // Ends the read and frees the pack. Idempotent.
 void pack_close(PackReader& r);
 
-// Called about every millisecond while a member read waits on a step that may take long
-// (a compressed block being decoded), from the flow that reads; null (the default): none,
-// and the step runs in that flow. The console sets one that keeps the terminal served.
-using PackWaitHook = void (*)();
-void set_pack_wait_hook(PackWaitHook hook);
-// Runs `step` (a call into the archive library) on a thread of its own while the hook is
-// served, and returns its result once it has ended; without a hook, runs it here.
-int pack_run_served(const std::function<int()>& step);
-
 // Opens a member (as pack_open_member does, with its errors) for dosfs.h's text reads,
 // which then take its bytes as they take a file's. `max_bytes`: the data ends after that
 // many bytes, as a file would there; `*cut` (optional; it must outlive the reader) is set

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "console_state.h"
-#include "dosfs_pack.h"
+#include "dosfs_pack_wait.h"
 #include "headless_backend.h"
 #include "stream_backend.h"
 #include "signals.h"

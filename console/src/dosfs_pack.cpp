@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "dosfs_pack.h"
+#include "dosfs_pack_wait.h"
 
 namespace dosfs {
 

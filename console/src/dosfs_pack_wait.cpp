@@ -12,7 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "dosfs_pack.h"
+#include "dosfs_pack_wait.h"
 
 namespace dosfs {
 

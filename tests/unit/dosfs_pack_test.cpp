@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dosfs_pack.h"
+#include "dosfs_pack_wait.h"
 #include "temp_dir.h"
 #include "zip_maker.h"
 
