@@ -7,6 +7,7 @@
 // screen keeps being shown. The step owns the archive alone until it ends, and it always
 // ends before the read returns: nothing of it outlives the call.
 #include <pthread.h>
+#include <signal.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -51,9 +52,16 @@ int pack_run_served(const std::function<int()>& step) {
   if (hook == nullptr) return step();
   ServedStep s;
   s.step = &step;
+  // The worker takes no signal: they all stay with the program's own flow, whose
+  // handlers and wake-up pipe expect them there.
+  sigset_t all, was;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &was);
   pthread_t worker;
+  const bool started = pthread_create(&worker, nullptr, run_step, &s) == 0;
+  pthread_sigmask(SIG_SETMASK, &was, nullptr);
   // No thread to be had: the step runs here, as it would without a hook.
-  if (pthread_create(&worker, nullptr, run_step, &s) != 0) return step();
+  if (!started) return step();
   std::unique_lock<std::mutex> hold(s.lock);
   while (!s.finished.wait_for(hold, kServeInterval, [&s] { return s.done; })) {
     hold.unlock();
