@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "console_state.h"
+#include "dosfs_pack_wait.h"
 #include "stream_backend.h"
 #include "signals.h"
 #include "terminal_backend.h"
@@ -91,6 +92,19 @@ void console_open_with(Backend* backend) {
   ansi_sys_reset(st.ansi);
 }
 
+// While a file read waits on slow work (a pack's block being decoded) the terminal is
+// still served: typed bytes are read as they come, so an Escape stays apart from the key
+// typed after it, a resize or a stop is acted on, and the screen is shown. No handler runs
+// and no key is delivered: that is for the program's next console operation.
+void serve_during_file_wait() {
+  ConsoleState& st = state();
+  if (!st.backend || st.in_service) return;
+  st.in_service = true;
+  st.backend->poll_keys(st.incoming);
+  st.in_service = false;
+  st.backend->present(st.screen, false);
+}
+
 void console_open() {
   if (state().backend) return;
   // The handlers and the way out first: from the moment the terminal is taken a signal or
@@ -101,6 +115,7 @@ void console_open() {
   Backend* b = make_terminal_backend();
   if (!b) b = make_stream_backend(STDIN_FILENO);
   console_open_with(b);
+  dosfs::set_pack_wait_hook(serve_during_file_wait);
 }
 
 void console_restore() {

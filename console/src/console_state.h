@@ -61,6 +61,9 @@ inline ConsoleState& state() { return g_console; }
 // (all of them, in time order with the keys), and lets the backend flush. `break_point`
 // marks a write or a key read, where Ctrl-Break is acted on. Waits use it directly.
 void service_now(bool break_point);
+// The terminal served while a file read waits on slow work (dosfs's pack wait hook,
+// which console_open sets): keys read, resize and stop acted on, the screen presented.
+void serve_during_file_wait();
 [[noreturn]] void act_on_break();
 
 // What every console operation begins with: service_now at every kServiceEvery-th

@@ -21,6 +21,7 @@
 
 #include "dosfs_pack.h"
 #include "dosfs_pack_central.h"
+#include "dosfs_pack_wait.h"
 
 namespace dosfs {
 
@@ -422,7 +423,9 @@ void fetch_block(PackReadState& s) {
   size_t len = 0;
   la_int64_t offset = 0;
   s.data_taken = true;
-  int r = archive_read_data_block(s.pack.archive, &data, &len, &offset);
+  // Decoding the block may take long: the terminal is served meanwhile.
+  int r = pack_run_served(
+      [&] { return archive_read_data_block(s.pack.archive, &data, &len, &offset); });
   s.block_pos = 0;
   s.block_len = 0;
   if (r == ARCHIVE_EOF) {

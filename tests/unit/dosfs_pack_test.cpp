@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "dosfs_pack.h"
+#include "dosfs_pack_wait.h"
 #include "temp_dir.h"
 #include "zip_maker.h"
 
@@ -423,6 +426,64 @@ TEST_F(DosfsPack, ErrorNumbers) {
 }
 
 // A member damaged part way: what was decoded before the fault is handed out, then 100.
+namespace {
+
+// The wait hook of the tests: counts its calls and notes the thread it was called on.
+int hook_calls = 0;
+std::thread::id hook_thread;
+void count_hook() {
+  ++hook_calls;
+  hook_thread = std::this_thread::get_id();
+}
+
+}  // namespace
+
+// A slow step runs on a thread of its own while the hook is served on the caller's, about
+// every millisecond, and its result comes back; without a hook it runs on the caller's.
+TEST(DosfsPackWait, SlowStepRunsBesideTheServedHook) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id step_thread;
+  const std::function<int()> slow = [&] {
+    step_thread = std::this_thread::get_id();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    return 7;
+  };
+  hook_calls = 0;
+  set_pack_wait_hook(count_hook);
+  EXPECT_EQ(pack_run_served(slow), 7);
+  set_pack_wait_hook(nullptr);
+  EXPECT_NE(step_thread, caller);
+  EXPECT_EQ(hook_thread, caller);
+  EXPECT_GE(hook_calls, 10) << "the hook is served while the step runs";
+  hook_calls = 0;
+  EXPECT_EQ(pack_run_served(slow), 7);
+  EXPECT_EQ(step_thread, caller);
+  EXPECT_EQ(hook_calls, 0);
+}
+
+// With the hook set, members read exactly as without it: the whole data, and a damaged
+// one its bytes before the fault, then 100.
+TEST_F(DosfsPack, ReadsTheSameWhileTheWaitHookIsServed) {
+  const std::string big = art_bytes(700 * 1024, 5);
+  const std::string pack = make_pack(
+      "served.zip", {{"big.ans", big}, {"stored.ans", art_bytes(90000, 6), Kind::stored}});
+  std::string bytes = read_file(pack);
+  const size_t at = member_data_offset(bytes, "big.ans");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 5000] = static_cast<char>(bytes[at + 5000] ^ 0x55);
+  const std::string damaged = root_ + "/damaged.zip";
+  write_file(damaged, bytes);
+  set_pack_wait_hook(count_hook);
+  DosError e = kOk;
+  EXPECT_EQ(read_member(pack, "big.ans", e, 4096), big);
+  EXPECT_EQ(e, kOk);
+  EXPECT_EQ(read_member(pack, "stored.ans", e), art_bytes(90000, 6));
+  EXPECT_EQ(e, kOk);
+  read_member(damaged, "big.ans", e);
+  EXPECT_EQ(e, kDiskReadError);
+  set_pack_wait_hook(nullptr);
+}
+
 TEST_F(DosfsPack, DamagedMemberDataGivesItsBytesThen100) {
   const std::string deflated = art_bytes(40000, 3), stored = art_bytes(40000, 4);
   const std::string clean = make_pack("clean.zip", {{"first.ans", "first"},
