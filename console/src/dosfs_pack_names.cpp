@@ -1,6 +1,5 @@
-// Names around packs: which paths are packs, where a pack ends inside a longer path, and a
-// member's name made safe to write under a folder.
-#include <sys/stat.h>
+// Names around packs: where a pack ends inside a longer path, and a member's name made
+// safe to write under a folder.
 #include <vector>
 
 #include "dosfs_pack.h"
@@ -9,20 +8,7 @@ namespace dosfs {
 
 namespace {
 
-constexpr char kPackExtension[] = ".zip";
-constexpr size_t kPackExtensionChars = sizeof kPackExtension - 1;
 constexpr char kControlReplacement = '_';
-
-bool ends_in_pack_extension(const std::string& path) {
-  if (path.size() < kPackExtensionChars) return false;
-  const size_t at = path.size() - kPackExtensionChars;
-  for (size_t i = 0; i < kPackExtensionChars; ++i) {
-    char c = path[at + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kPackExtension[i]) return false;
-  }
-  return true;
-}
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -31,12 +17,6 @@ bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
-
-bool is_pack_path(const std::string& path) {
-  if (!ends_in_pack_extension(path) || path.find('\0') != std::string::npos) return false;
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool pack_split_path(const std::string& path, std::string& pack, std::string& member) {
   for (size_t slash = path.find('/'); slash != std::string::npos;
@@ -77,7 +57,10 @@ PackOutputPath pack_member_output_path(const std::string& member) {
     if (!out.path.empty()) out.path += '/';
     out.path += p;
   }
-  out.cleaned = out.path != member;
+  // A leading "./" (as tar writes "./ART/X.ANS") goes without a word: it changes nothing.
+  size_t plain = 0;
+  while (member.compare(plain, 2, "./") == 0) plain += 2;
+  out.cleaned = member.compare(plain, std::string::npos, out.path) != 0;
   return out;
 }
 
