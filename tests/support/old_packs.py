@@ -2,8 +2,9 @@
 """Writes the 1990s pack forms no free tool on Debian writes: RAR (version 4) and LHA
 (-lh0-, level 0), each member stored as it is, as the tests and benchmarks need them.
 
-    old_packs.py rar|lha OUT DIR    packs the files under DIR, names relative to it, in
-                                    sorted order, with DOS separators ("SUB\\X.ANS")
+    old_packs.py rar|lha OUT DIR    packs the files under DIR (links left out), names
+                                    relative to it, in sorted order, with DOS separators
+                                    ("SUB\\X.ANS")
 """
 import os
 import struct
@@ -57,6 +58,8 @@ def members_of(folder):
     for root, _, files in os.walk(folder):
         for f in files:
             path = os.path.join(root, f)
+            if os.path.islink(path):
+                continue  # neither form keeps a link as tar does
             name = os.path.relpath(path, folder).replace(os.sep, "\\")
             found.append((os.fsencode(name), open(path, "rb").read()))
     return sorted(found)
