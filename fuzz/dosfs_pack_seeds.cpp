@@ -1,6 +1,10 @@
-// Writes the seeds of dosfs_pack_fuzz into the folder given: packs made as the pack tests
-// make them (tests/support/zip_maker.h), so no binary seed is kept in the tree. run_fuzz
+// Writes the seeds of dosfs_pack_fuzz into the folder given: zips made as the pack tests
+// make them (tests/support/zip_maker.h) and packs of the other forms by libarchive's
+// writer, so no binary seed is kept in the tree. run_fuzz
 // calls it before the target's first run.
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,6 +40,40 @@ std::string made_by_libarchive(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A pack of another form written by libarchive: a piece, a folder, a link, a name that
+// would climb out. `format` and `filter` are libarchive's codes.
+bool made_as(const std::string& path, int format, int filter) {
+  struct archive* a = archive_write_new();
+  bool ok = archive_write_set_format(a, format) == ARCHIVE_OK &&
+            archive_write_add_filter(a, filter) == ARCHIVE_OK &&
+            archive_write_open_filename(a, path.c_str()) == ARCHIVE_OK;
+  struct Entry {
+    const char* name;
+    unsigned type;
+    std::string data;
+  };
+  const Entry entries[] = {{"ART/", AE_IFDIR, ""},
+                           {"ART/PIECE.ANS", AE_IFREG, "\x1b[1;31mpiece\r\n\x1aSAUCE"},
+                           {"ART/LINK.ANS", AE_IFLNK, ""},
+                           {"../C:evil.ans", AE_IFREG, "evil"}};
+  for (const Entry& e : entries) {
+    if (!ok) break;
+    struct archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.name);
+    archive_entry_set_filetype(entry, e.type);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
+    if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, "PIECE.ANS");
+    ok = archive_write_header(a, entry) == ARCHIVE_OK &&
+         (e.data.empty() || archive_write_data(a, e.data.data(), e.data.size()) ==
+                                static_cast<la_ssize_t>(e.data.size()));
+    archive_entry_free(entry);
+  }
+  ok = archive_write_close(a) == ARCHIVE_OK && ok;
+  archive_write_free(a);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +93,12 @@ int main(int argc, char** argv) {
       write(dir + "/seed-overlap.zip", zip_maker::overlapping_zip(8, std::string(500, 'o'))) &&
       write(dir + "/seed-joined.zip", zip_maker::raw_zip({raw("FIRST.ANS", "f")}) + made) &&
       write(dir + "/seed-sfx.zip", "MZ" + std::string(300, '\x90') + made) &&
-      write(dir + "/seed-cut.zip", made.substr(0, made.size() / 2));
+      write(dir + "/seed-cut.zip", made.substr(0, made.size() / 2)) &&
+      made_as(dir + "/seed.tar", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE) &&
+      made_as(dir + "/seed.tar.gz", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, ARCHIVE_FILTER_GZIP) &&
+      made_as(dir + "/seed.tar.xz", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_XZ) &&
+      made_as(dir + "/seed.7z", ARCHIVE_FORMAT_7ZIP, ARCHIVE_FILTER_NONE) &&
+      made_as(dir + "/seed.iso", ARCHIVE_FORMAT_ISO9660, ARCHIVE_FILTER_NONE) &&
+      write(dir + "/seed.arj", std::string("\x60\xea\x22\x00\x0b\x01\x02\x00", 8));
   return ok ? 0 : 1;
 }

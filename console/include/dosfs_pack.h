@@ -109,7 +109,8 @@ void pack_close(PackReader& r);
 // Why the last member opened could not be read (its 100), for the line that says so.
 enum class PackFaultKind {
   none, encrypted, method, mismatch, missing, checksum, size, damaged, cut,
-  arj,  // the pack is ARJ, which is not read: the whole pack fails with it
+  pack_cut,  // the pack is cut short where it was being listed
+  arj,       // the pack is ARJ, which is not read: the whole pack fails with it
 };
 struct PackFault {
   PackFaultKind kind = PackFaultKind::none;

@@ -204,12 +204,28 @@ MemberType entry_type(struct archive_entry* entry) {
   }
 }
 
+// How `p` is read.
+PackForm pack_form(const OpenPack& p) {
+  if (p.central) return PackForm::central;
+  return p.kind == PackKind::zip || p.kind == PackKind::none ? PackForm::local_headers
+                                                             : PackForm::archive;
+}
+
 // Why reading a pack through libarchive failed: cut short when the whole file was read
 // (a member or header runs past its end), else damaged.
 PackFaultKind stream_fault(const OpenPack& p) {
   const la_int64_t read = archive_filter_bytes(p.archive, -1);
   return read >= 0 && static_cast<uint64_t>(read) >= p.file.size ? PackFaultKind::cut
                                                                   : PackFaultKind::damaged;
+}
+
+// Why listing a pack of a form other than zip failed, when it can tell: its names are
+// encrypted (a 7z's header), or the pack is cut short. Else none: damage, or not a pack
+// of its form at all. (A zip without its directory is told cut short by its form.)
+PackFaultKind listing_fault(const OpenPack& p) {
+  if (pack_form(p) != PackForm::archive) return PackFaultKind::none;
+  if (archive_read_has_encrypted_entries(p.archive) > 0) return PackFaultKind::encrypted;
+  return stream_fault(p) == PackFaultKind::cut ? PackFaultKind::pack_cut : PackFaultKind::none;
 }
 
 // The next entry of a pack read through libarchive (a zip's local header, or an entry of
@@ -221,7 +237,7 @@ DosError next_local_entry(OpenPack& p, bool& more) {
   int r = archive_read_next_header(p.archive, &entry);
   more = r == ARCHIVE_OK || r == ARCHIVE_WARN;
   if (r == ARCHIVE_EOF) return kOk;
-  if (!more) return fault(stream_fault(p));
+  if (!more) return fault(listing_fault(p));
   p.entry.name = entry_path(entry);
   if (is_lha(p.archive)) lha_name_bytes(p.entry.name);
   std::replace(p.entry.name.begin(), p.entry.name.end(), '\\', '/');
@@ -259,13 +275,6 @@ void set_base_name(const std::string& path, std::string& base) {
   base.assign(path, at, std::string::npos);
 }
 
-// How `p` is read.
-PackForm pack_form(const OpenPack& p) {
-  if (p.central) return PackForm::central;
-  return p.kind == PackKind::zip || p.kind == PackKind::none ? PackForm::local_headers
-                                                             : PackForm::archive;
-}
-
 }  // namespace
 
 DosError pack_list(const std::string& pack, size_t max_matches, const PackVisitor& visit,
@@ -290,7 +299,7 @@ DosError pack_list(const std::string& pack, size_t max_matches, const PackVisito
     m.size = p.entry.uncompressed == UINT64_MAX ? -1 : static_cast<int64_t>(p.entry.uncompressed);
     if (visit(m)) ++kept;
     // The data is passed over, never read: by a seek when the header gave its size.
-    if (!p.central && archive_read_data_skip(p.archive) != ARCHIVE_OK) e = fault(stream_fault(p));
+    if (!p.central && archive_read_data_skip(p.archive) != ARCHIVE_OK) e = fault(listing_fault(p));
   }
   if (matched != nullptr) *matched = kept;
   return e;
@@ -559,6 +568,7 @@ std::string pack_fault_text(const PackFault& f) {
     case PackFaultKind::size: return "it does not hold the size the pack states for it";
     case PackFaultKind::damaged: return "its data is damaged";
     case PackFaultKind::cut: return "the pack is cut short in it";
+    case PackFaultKind::pack_cut: return "the pack is cut short";
     case PackFaultKind::arj: return "ARJ packs cannot be read: unpack it first";
   }
   return "";
