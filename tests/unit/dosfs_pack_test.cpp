@@ -469,6 +469,9 @@ TEST(DosfsPackNames, MemberOutputPaths) {
       {"/etc/passwd", "etc/passwd", true},
       {"//x//y/", "x/y", true},
       {"./a/./b", "a/b", true},
+      {"./ART/PIECE.ANS", "ART/PIECE.ANS", false},  // as tar writes names: nothing to say
+      {"././x.ans", "x.ans", false},
+      {"./../x.ans", "x.ans", true},
       {"C:\\ART\\PIECE.ANS", "ART/PIECE.ANS", true},
       {"c:evil.ans", "evil.ans", true},
       {"..\\..\\evil.ans", "evil.ans", true},
