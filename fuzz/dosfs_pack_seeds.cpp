@@ -2,13 +2,11 @@
 // make them (tests/support/zip_maker.h) and packs of the other forms by libarchive's
 // writer, so no binary seed is kept in the tree. run_fuzz
 // calls it before the target's first run.
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "form_maker.h"
 #include "zip_maker.h"
 
 namespace {
@@ -43,35 +41,11 @@ std::string made_by_libarchive(const std::string& path) {
 // A pack of another form written by libarchive: a piece, a folder, a link, a name that
 // would climb out. `format` and `filter` are libarchive's codes.
 bool made_as(const std::string& path, int format, int filter) {
-  struct archive* a = archive_write_new();
-  bool ok = archive_write_set_format(a, format) == ARCHIVE_OK &&
-            archive_write_add_filter(a, filter) == ARCHIVE_OK &&
-            archive_write_open_filename(a, path.c_str()) == ARCHIVE_OK;
-  struct Entry {
-    const char* name;
-    unsigned type;
-    std::string data;
-  };
-  const Entry entries[] = {{"ART/", AE_IFDIR, ""},
-                           {"ART/PIECE.ANS", AE_IFREG, "\x1b[1;31mpiece\r\n\x1aSAUCE"},
-                           {"ART/LINK.ANS", AE_IFLNK, ""},
-                           {"../C:evil.ans", AE_IFREG, "evil"}};
-  for (const Entry& e : entries) {
-    if (!ok) break;
-    struct archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, e.name);
-    archive_entry_set_filetype(entry, e.type);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
-    if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, "PIECE.ANS");
-    ok = archive_write_header(a, entry) == ARCHIVE_OK &&
-         (e.data.empty() || archive_write_data(a, e.data.data(), e.data.size()) ==
-                                static_cast<la_ssize_t>(e.data.size()));
-    archive_entry_free(entry);
-  }
-  ok = archive_write_close(a) == ARCHIVE_OK && ok;
-  archive_write_free(a);
-  return ok;
+  return form_maker::write_pack(path, format, filter,
+                                {{"ART/", AE_IFDIR, "", "", ""},
+                                 {"ART/PIECE.ANS", AE_IFREG, "\x1b[1;31mpiece\r\n\x1aSAUCE", "", ""},
+                                 {"ART/LINK.ANS", AE_IFLNK, "", "PIECE.ANS", ""},
+                                 {"../C:evil.ans", AE_IFREG, "evil", "", ""}});
 }
 
 }  // namespace
