@@ -267,6 +267,15 @@ void error_end(int n, const std::string& where, const std::string& advice) {
   end_with_report(n, where, advice);
 }
 
+std::string pack_fault_advice() {
+  const dosfs::PackFault fault = dosfs::pack_last_fault();
+  const std::string why = dosfs::pack_fault_text(fault);
+  if (why.empty()) return why;
+  // ARJ's is a whole sentence of its own, with what to do.
+  if (fault.kind == dosfs::PackFaultKind::arj) return why + "\r\n";
+  return "Reason: " + why + ".\r\n";
+}
+
 // The three settings from the start of the opened CONFIG: line 1 whole, line 2 cut to 12,
 // then the next number on any later line (none: 0; not a number: error 106). Only its low
 // 16 bits are kept. Nothing after the number is read. A byte order mark at the start is

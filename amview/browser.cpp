@@ -269,7 +269,8 @@ void note_cut_pack(dosfs::PackForm form, int16_t listed) {
 }
 
 // The members of search_pack that match, in the pack's order, up to a full list. A pack
-// that cannot be read at all (missing, not a zip, its first header broken) ends the viewer.
+// that cannot be read at all (missing, not a pack of its form, ARJ, its first header
+// broken) ends the viewer, with the reason on the line after the report when there is one.
 // Damage further on keeps what was listed before it, as a folder that cannot be read to
 // its end does: a listed member whose data is damaged reports the fault when it is drawn,
 // after what could be drawn of it.
@@ -285,7 +286,8 @@ void scan_pack(const char* mask, uint8_t* list, int16_t& count) {
         file.member_index = f.index;
         listed_files.push_back(std::move(file));
       }, &named, &form);
-  if (e != dosfs::kOk && named == 0) error_end(e, "read pack \"" + search_pack + "\"");
+  if (e != dosfs::kOk && named == 0)
+    error_end(e, "read pack \"" + search_pack + "\"", pack_fault_advice());
   note_cut_pack(form, count);
 }
 

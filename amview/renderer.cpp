@@ -25,8 +25,7 @@ constexpr uint16_t kEscapeWatchSliceMs = 50;
 // tells (encrypted, a compression method not supported, damage found and where).
 std::string read_advice(const RendererState& r, dosfs::DosError e) {
   if (!r.pack_member || e != dosfs::kDiskReadError) return std::string();
-  const std::string why = dosfs::pack_fault_text(dosfs::pack_last_fault());
-  return why.empty() ? std::string() : "Reason: " + why + ".\r\n";
+  return pack_fault_advice();
 }
 
 // Ends the program when the file's last read failed. A failed read shows as the end of the

@@ -53,6 +53,10 @@ extern std::string cut_pack_notice;
 [[noreturn]] void error_end(int n, const std::string& place);
 // The same with a line of `advice` after the report (ending in CR LF).
 [[noreturn]] void error_end(int n, const std::string& place, const std::string& advice);
+// The line after the report of a pack or member that could not be read (its 100): why,
+// when the pack reader tells ("Reason: encrypted."; an ARJ pack's message as it stands),
+// else "".
+std::string pack_fault_advice();
 // Reads the three settings from an opened CONFIG (error_end on a bad speed or a read error).
 void read_config(dosfs::TextReader& file);
 // The seven lines of CONFIG holding `config`, each ended by "\n" (stored as CR LF).

@@ -4,7 +4,8 @@
 // here in /tmp and removed at exit. Printed: time per listing and the most heap (malloc,
 // so libarchive's own buffers count) held at once during it. Beside them, for the record,
 // the same pack cut short (read by its local headers) and listed by libarchive's own
-// seeking reader.
+// seeking reader. And each other pack form (tar under four filters, 7z, ISO 9660, cab, RAR,
+// LHA) beside a zip, 300 members each, listed and read through.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -284,5 +285,88 @@ void BM_ReadExpandingMember(benchmark::State& state) {
   state.counters["heap_peak_bytes"] = static_cast<double>(most_held);
 }
 BENCHMARK(BM_ReadExpandingMember)->Unit(benchmark::kMillisecond);
+
+// ---- The other pack forms: 300 members each ---------------------------------------------
+
+constexpr int kFormMembers = 300;
+
+struct FormPack {
+  const char* label;
+  const char* name;
+  const char* make;  // a shell command run in the forms folder, the members under art/
+};
+const FormPack kFormPacks[] = {
+    {"zip", "p.zip", "bsdtar --format zip -cf p.zip art"},
+    {"tar.gz", "p.tar.gz", "bsdtar -czf p.tar.gz art"},
+    {"tar.bz2", "p.tar.bz2", "bsdtar -cjf p.tar.bz2 art"},
+    {"tar.xz", "p.tar.xz", "bsdtar -cJf p.tar.xz art"},
+    {"tar.zst", "p.tar.zst", "bsdtar --zstd -cf p.tar.zst art"},
+    {"7z", "p.7z", "7z a -bso0 -bsp0 p.7z art"},
+    {"iso9660", "p.iso", "bsdtar --format iso9660 -cf p.iso art"},
+    {"cab", "p.cab", "gcab -c p.cab art/*"},
+    {"rar (stored)", "p.rar", "python3 " AM_SOURCE_DIR "/tests/support/old_packs.py rar p.rar art"},
+    {"lha (-lh0-)", "p.lzh", "python3 " AM_SOURCE_DIR "/tests/support/old_packs.py lha p.lzh art"},
+};
+
+// The folder of 300 pieces (2 KiB of art each) under the bench's root, made once.
+const std::string& forms_folder() {
+  static const std::string folder = [] {
+    if (!bench_files().ok) return std::string();
+    const std::string dir = bench_files().root + "/forms";
+    std::filesystem::create_directories(dir + "/art");
+    std::string piece;
+    while (piece.size() < 2048) piece += std::string("\x1b[1;3") + static_cast<char>('1' + piece.size() % 7) + "m#";
+    for (int i = 0; i < kFormMembers; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/art/PIECE%03d.ANS", i);
+      std::ofstream(dir + name, std::ios::binary) << piece;
+    }
+    return dir;
+  }();
+  return folder;
+}
+
+// Each form's pack of the 300 pieces. Arg 0: listed, as the browser and am-render's
+// planning list it. Arg 1: listed, then every member read to its end in the pack's order
+// through one reader, as am-render draws a pack.
+void BM_PackForm(benchmark::State& state) {
+  const FormPack& form = kFormPacks[state.range(0)];
+  const bool read = state.range(1) == 1;
+  if (forms_folder().empty()) return state.SkipWithError("no bench files");
+  const std::string pack = forms_folder() + "/" + form.name;
+  const std::string make = "cd " + forms_folder() + " && " + form.make + " >/dev/null 2>&1";
+  if (!std::filesystem::exists(pack) && std::system(make.c_str()) != 0)
+    return state.SkipWithError("its maker is not installed");
+  state.SetLabel(std::string(form.label) + (read ? ", every member read" : ", listed"));
+  std::vector<dosfs::PackMember> members;
+  std::string buf(dosfs::kPackBlockBytes, '\0');
+  size_t most_held = 0, bytes = 0;
+  for (auto _ : state) {
+    const size_t before = heap_gauge::live_bytes();
+    heap_gauge::reset_peak();
+    members.clear();
+    dosfs::pack_list(pack, dosfs::kNoMatchLimit, [&](const dosfs::PackMember& m) {
+      members.push_back(m);
+      return true;
+    });
+    bytes = 0;
+    dosfs::PackReader r;
+    for (const dosfs::PackMember& m : members) {
+      if (!read) break;
+      size_t got = 0;
+      if (dosfs::pack_open_member(r, pack, m.path, m.index) != dosfs::kOk) break;
+      while (dosfs::pack_read(r, buf.data(), buf.size(), got) == dosfs::kOk && got > 0) bytes += got;
+    }
+    dosfs::pack_close(r);
+    most_held = std::max(most_held, heap_gauge::peak_bytes() - before);
+  }
+  if (members.size() != kFormMembers) state.SkipWithError("wrong number of members");
+  if (read && bytes != kFormMembers * 2048u) state.SkipWithError("members not read whole");
+  state.counters["members"] = static_cast<double>(members.size());
+  state.counters["heap_peak_bytes"] = static_cast<double>(most_held);
+}
+BENCHMARK(BM_PackForm)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kFormPacks) - 1, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Packs: any bytes as a .zip, listed, named as the browser names members, read, and each
+// Packs: any bytes as a pack (a zip, or whatever form its first bytes say), listed, named as the browser names members, read, and each
 // member's name cleaned as am-render cleans it for writing. What must hold: every error is
 // a DOS error number; the names listed are unique valid 8.3 names, each member's the same
 // under any mask; a cleaned path stays inside its folder (no "..", no empty part, no

@@ -1,10 +1,12 @@
-// Writes the seeds of dosfs_pack_fuzz into the folder given: packs made as the pack tests
-// make them (tests/support/zip_maker.h), so no binary seed is kept in the tree. run_fuzz
+// Writes the seeds of dosfs_pack_fuzz into the folder given: zips made as the pack tests
+// make them (tests/support/zip_maker.h) and packs of the other forms by libarchive's
+// writer, so no binary seed is kept in the tree. run_fuzz
 // calls it before the target's first run.
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "form_maker.h"
 #include "zip_maker.h"
 
 namespace {
@@ -36,6 +38,16 @@ std::string made_by_libarchive(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A pack of another form written by libarchive: a piece, a folder, a link, a name that
+// would climb out. `format` and `filter` are libarchive's codes.
+bool made_as(const std::string& path, int format, int filter) {
+  return form_maker::write_pack(path, format, filter,
+                                {{"ART/", AE_IFDIR, "", "", ""},
+                                 {"ART/PIECE.ANS", AE_IFREG, "\x1b[1;31mpiece\r\n\x1aSAUCE", "", ""},
+                                 {"ART/LINK.ANS", AE_IFLNK, "", "PIECE.ANS", ""},
+                                 {"../C:evil.ans", AE_IFREG, "evil", "", ""}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +67,12 @@ int main(int argc, char** argv) {
       write(dir + "/seed-overlap.zip", zip_maker::overlapping_zip(8, std::string(500, 'o'))) &&
       write(dir + "/seed-joined.zip", zip_maker::raw_zip({raw("FIRST.ANS", "f")}) + made) &&
       write(dir + "/seed-sfx.zip", "MZ" + std::string(300, '\x90') + made) &&
-      write(dir + "/seed-cut.zip", made.substr(0, made.size() / 2));
+      write(dir + "/seed-cut.zip", made.substr(0, made.size() / 2)) &&
+      made_as(dir + "/seed.tar", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE) &&
+      made_as(dir + "/seed.tar.gz", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, ARCHIVE_FILTER_GZIP) &&
+      made_as(dir + "/seed.tar.xz", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_XZ) &&
+      made_as(dir + "/seed.7z", ARCHIVE_FORMAT_7ZIP, ARCHIVE_FILTER_NONE) &&
+      made_as(dir + "/seed.iso", ARCHIVE_FORMAT_ISO9660, ARCHIVE_FILTER_NONE) &&
+      write(dir + "/seed.arj", std::string("\x60\xea\x22\x00\x0b\x01\x02\x00", 8));
   return ok ? 0 : 1;
 }

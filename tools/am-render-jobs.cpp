@@ -75,6 +75,26 @@ void keep_inputs_whole(const Options& o, std::vector<Job>& jobs, PlanMessages& m
   jobs = std::move(kept);
 }
 
+// True when `file` (read from `path`) is a pack, and so never drawn as art: a readable one
+// gets its jobs (with --out-dir), the rest a failure that says why.
+bool plan_pack(const std::string& file, const std::string& path, const Options& o,
+               std::set<std::string>& taken, std::vector<Job>& jobs, PlanMessages& messages) {
+  const dosfs::PackKind kind = dosfs::pack_kind(path);
+  if (kind == dosfs::PackKind::none) return false;
+  const std::string shown = file == "-" ? "-" : printable_name(file);
+  if (kind == dosfs::PackKind::arj)
+    messages.failures.push_back(
+        shown + ": " + dosfs::pack_fault_text(dosfs::PackFault{dosfs::PackFaultKind::arj}));
+  else if (file == "-")
+    messages.failures.push_back("- is a pack: give its file name with --out-dir DIR to draw its art");
+  else if (o.to_dir)
+    plan_pack_jobs(file, o, taken, jobs, messages);
+  else
+    messages.failures.push_back(shown + " is a pack: --out-dir DIR draws its art, " + shown +
+                                "/MEMBER one member");
+  return true;
+}
+
 }  // namespace
 
 const char* ending(Output o) {
@@ -97,14 +117,7 @@ std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
   std::vector<Job> jobs;
   std::set<std::string> taken;
   for (const std::string& file : o.files) {
-    if (file != "-" && dosfs::is_pack_path(file)) {
-      if (o.to_dir)
-        plan_pack_jobs(file, o, taken, jobs, messages);
-      else
-        messages.failures.push_back(printable_name(file) + " is a pack: --out-dir DIR draws its "
-                                    "art, " + printable_name(file) + "/MEMBER one member");
-      continue;
-    }
+    if (plan_pack(file, file == "-" ? stdin_copy : file, o, taken, jobs, messages)) continue;
     Job job;
     job.input = file == "-" ? stdin_copy : file;
     job.shown = file == "-" ? "-" : printable_name(file);

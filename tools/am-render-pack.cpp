@@ -9,9 +9,8 @@ namespace am_render {
 namespace {
 
 constexpr const char* kArtEndings[] = {".ans", ".asc", ".ice", ".diz", ".nfo", ".txt"};
-constexpr char kPackEnding[] = ".zip";
-// The folder of a pack named only ".zip", or "..zip" or "...zip", whose folder would be
-// DIR itself or the folder above it.
+// The folder of a pack named only by its ending (".zip"), or "..zip" or "...zip", whose
+// folder would be DIR itself or the folder above it.
 constexpr char kNamelessPack[] = "pack";
 
 bool ends_with_any_case(const std::string& s, const char* end) {
@@ -25,10 +24,11 @@ bool ends_with_any_case(const std::string& s, const char* end) {
   return true;
 }
 
-// "art/ACiD-97.ZIP" gives "ACiD-97".
+// "art/ACiD-97.ZIP" gives "ACiD-97", "old/AM-95.tar.gz" "AM-95"; a pack known by its
+// content alone keeps its whole name ("art/ACID.DAT" gives "ACID.DAT").
 std::string pack_folder_name(const std::string& pack) {
-  std::string base = pack.substr(pack.find_last_of('/') + 1);  // a pack is a file: no '/' at the end
-  base.resize(base.size() - (sizeof kPackEnding - 1));
+  // A pack is a file: no '/' at the end.
+  const std::string base = dosfs::pack_name_stem(pack.substr(pack.find_last_of('/') + 1));
   return base.empty() || base == "." || base == ".." ? kNamelessPack : base;
 }
 

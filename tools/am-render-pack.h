@@ -1,4 +1,4 @@
-// A pack (a .zip FILE) in the collection form: its art members become jobs of their own,
+// A pack (a FILE that is a .zip, .7z, .rar, .lzh, a tar ...) in the collection form: its art members become jobs of their own,
 // drawn into a folder named after the pack, each member by its path in the pack
 // ("PACK.zip/MEMBER", which the file services open inside the pack).
 #pragma once
@@ -22,9 +22,9 @@ constexpr uint64_t kMaxMemberBytes = 16ull * 1024 * 1024;
 bool is_art_member(const std::string& name);
 
 // Adds the jobs of the art members of `pack` (the FILE as given), written under
-// `out_dir`/FOLDER/ where FOLDER is the pack's base name without ".zip" (unique among the
-// names in `taken`, which it joins). Members keep their folders in the pack; a name that
-// could leave FOLDER is cleaned or refused, and said so.
+// `out_dir`/FOLDER/ where FOLDER is the pack's base name without its ending (".zip",
+// ".tar.gz" ...; unique among the names in `taken`, which it joins). Members keep their
+// folders in the pack; a name that could leave FOLDER is cleaned or refused, and said so.
 void plan_pack_jobs(const std::string& pack, const Options& o, std::set<std::string>& taken,
                     std::vector<Job>& jobs, PlanMessages& messages);
 

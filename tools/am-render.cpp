@@ -82,6 +82,11 @@ int main(int argc, char** argv) {
   std::vector<am_render::Job> jobs = am_render::plan_jobs(o, stdin_copy, plan);
   for (const std::string& n : plan.notes) std::fprintf(stderr, "am-render: %s\n", n.c_str());
   for (const std::string& n : plan.failures) std::fprintf(stderr, "am-render: %s\n", n.c_str());
+  // Nothing left to draw (every FILE failed in planning): no worker to start.
+  if (jobs.empty()) {
+    am_render::remove_stdin_copy();
+    return kNothingDone;
+  }
   const bool progress = o.to_dir && isatty(STDERR_FILENO);
   // Nothing to draw (a pack with no art, every FILE refused): no worker is started.
   am_render::Outcome done;

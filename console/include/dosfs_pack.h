@@ -1,12 +1,14 @@
-// dosfs packs: .zip files of art read as they are, nothing unpacked to disk. A pack is
+// dosfs packs: archives of art read as they are, nothing unpacked to disk. A .zip is
 // listed as every zip tool lists it, from the central directory at its end: the names,
 // order and types it gives, and where each member's data stands (so a pack behind a
-// self-extracting program, or the last of two joined zips, reads as it should). Only a pack
+// self-extracting program, or the last of two joined zips, reads as it should). Only a zip
 // without one (cut short, most often a broken download) is read from its front by the
-// local headers, as far as they go. The directory is read entry by entry and a member's
-// bytes come in blocks: memory stays flat whatever the pack holds or a member expands to.
-// libarchive, which decodes member data, stays inside dosfs_pack.cpp. Every failure is a
-// DOS error number; nothing throws.
+// local headers, as far as they go. The other forms (7z, RAR, LHA, tar under gzip, bzip2,
+// xz or zstd, cab, ISO 9660) are read in their own order by libarchive; ARJ is known and
+// refused with the reason. A pack is told by its first bytes as well as by its name. The
+// directory is read entry by entry and a member's bytes come in blocks: memory stays flat
+// whatever the pack holds or a member expands to. libarchive stays inside dosfs_pack.cpp
+// and dosfs_pack_archive.cpp. Every failure is a DOS error number; nothing throws.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +26,22 @@ constexpr uint64_t kAnyMemberIndex = UINT64_MAX;  // pack_open_member: the first
 constexpr size_t kNoMatchLimit = SIZE_MAX;        // pack_list: every member
 constexpr uint64_t kNoByteLimit = UINT64_MAX;     // text_open_member: the whole member
 
-// True when `path` ends in ".zip" (either case) and names a regular file (a symlink to
-// one counts). A folder named "ART.ZIP" stays a folder.
+// The forms of pack. zip is read by its central directory; arj is known but not read;
+// the others go through libarchive (tar also under gzip, bzip2, xz or zstd).
+enum class PackKind { none, zip, seven_zip, rar, lha, tar, cab, iso9660, arj };
+
+// The form of the regular file `path` (a symlink to one counts): by a signature in its
+// first bytes where it has one (a tar header's checksum must hold, and a compressed stream
+// must hold a tar), else by its name's ending (".zip", ".7z", ".rar", ".lzh", ".lha",
+// ".arj", ".tar", ".tar.gz", ".tgz", ".tar.bz2", ".tbz2", ".tbz", ".tar.xz", ".txz",
+// ".tar.zst", ".tzst", ".cab", ".iso", in any case). none for anything else: art, a
+// folder named "ART.ZIP", a missing file.
+PackKind pack_kind(const std::string& path);
+// pack_kind(path) is not none.
 bool is_pack_path(const std::string& path);
+// `base` without the ending that names a pack form ("ACID-97.tar.gz" gives "ACID-97");
+// `base` itself when it has none.
+std::string pack_name_stem(const std::string& base);
 
 // Splits "DIR/PACK.ZIP/SUB/MEMBER.ANS" at the first component that is a pack (by
 // is_pack_path): `pack` is the path up to it, `member` the rest ("SUB/MEMBER.ANS").
@@ -45,16 +60,18 @@ struct PackMember {
 // member (it matched the caller's mask), which counts toward the listing's limit.
 using PackVisitor = std::function<bool(const PackMember&)>;
 
-// How a pack was listed: by its central directory, or (a pack without one: cut short)
-// by the local headers from its front.
-enum class PackForm { central, local_headers };
+// How a pack was listed: a zip by its central directory, or (a zip without one: cut
+// short) by the local headers from its front; any other form by libarchive in its order.
+enum class PackForm { central, local_headers, archive };
 
 // Lists the regular members of `pack` (directories, links and other entries are passed
 // over) without reading their data, until `visit` has kept `max_matches` of them or the
 // pack ends. `matched` (optional): how many were kept; `form` (optional): how it was read.
 // A missing pack (or folder on its way) is 3, a pack that is not a folder but cannot be
-// opened 5 (or 4); a file that is not a readable zip, or damage met on the way, is 100
-// (after the members before it were visited).
+// opened 5 (or 4); a file that is not a readable pack of its form, an ARJ pack (with its
+// fault), or damage met on the way, is 100 (after the members before it were visited).
+// Of a pack in another form than zip, the data of members passed over is decoded to be
+// passed (in a compressed tar it stands in one stream), never kept.
 DosError pack_list(const std::string& pack, size_t max_matches, const PackVisitor& visit,
                    size_t* matched = nullptr, PackForm* form = nullptr);
 
@@ -91,16 +108,21 @@ DosError pack_read(PackReader& r, void* buf, size_t n, size_t& got);
 void pack_close(PackReader& r);
 
 // Why the last member opened could not be read (its 100), for the line that says so.
-enum class PackFaultKind { none, encrypted, method, mismatch, missing, checksum, size, damaged, cut };
+enum class PackFaultKind {
+  none, encrypted, method, mismatch, missing, checksum, size, damaged, cut,
+  pack_cut,  // the pack is cut short where it was being listed
+  arj,       // the pack is ARJ, which is not read: the whole pack fails with it
+};
 struct PackFault {
   PackFaultKind kind = PackFaultKind::none;
   unsigned method = 0;  // the compression method, for PackFaultKind::method
 };
-// The fault met since the last member was opened; none when there was none.
+// The fault met since the last member was opened or pack listed; none when there was none.
 PackFault pack_last_fault();
 // Forgets it, so that a later read error of another kind is not told as it.
 void pack_fault_clear();
-// The fault in words: "encrypted", "compression method 6 is not supported", ...; "" for none.
+// The fault in words: "encrypted", "compression method 6 is not supported", ...; "" for
+// none. ARJ's is the whole message: "ARJ packs cannot be read: unpack it first".
 std::string pack_fault_text(const PackFault& fault);
 
 // Opens a member (as pack_open_member does, with its errors) for dosfs.h's text reads,
@@ -171,8 +193,9 @@ void pack_name_to_utf8(const char* stored, std::string& out);
 // A member's name made into a relative path to write under a folder of its own: '\' is
 // a separator as '/' is; empty, "." and ".." components and a leading drive ("C:") are
 // dropped, so the path can never climb out of the folder or be absolute; a control
-// character (C0, DEL, or C1 such as U+009B) and a byte of no UTF-8 character become '_'. `cleaned`: the path differs from the member's name. An empty `path`: the
-// name has nothing left to write (refused).
+// character (C0, DEL, or C1 such as U+009B) and a byte of no UTF-8 character become '_'.
+// `cleaned`: the path differs from the member's name (past a leading "./", which tar
+// writes). An empty `path`: the name has nothing left to write (refused).
 struct PackOutputPath {
   std::string path;
   bool cleaned = false;

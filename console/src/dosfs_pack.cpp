@@ -9,6 +9,8 @@
 // directory is read through libarchive's streaming reader by its local headers, in the
 // pack's order; there a member's data is skipped by seeking when its header gives its
 // size, and only a member whose size follows its data has to be decoded to be passed over.
+// The other forms are read the same way, by libarchive's reader of them
+// (dosfs_pack_archive.cpp), entry by entry in their order; ARJ is refused at the open.
 #include <archive.h>
 #include <archive_entry.h>
 #include <algorithm>
@@ -21,6 +23,7 @@
 
 #include "dosfs_pack.h"
 #include "dosfs_pack_central.h"
+#include "dosfs_pack_kind.h"
 #include "dosfs_pack_wait.h"
 
 namespace dosfs {
@@ -97,6 +100,7 @@ la_ssize_t window_read(struct archive* a, void* client, const void** buf) {
 // headers without a directory, the member being read with one.
 struct OpenPack {
   int fd = -1;
+  PackKind kind = PackKind::none;
   struct archive* archive = nullptr;
   std::unique_ptr<MemberWindow> window;  // what `archive` reads, with a directory
   bool central = false;
@@ -146,6 +150,16 @@ DosError open_error(struct archive* a) {
   return archive_errno(a) == ENOMEM ? kNotEnoughMemory : kDiskReadError;
 }
 
+// A pack of a form other than zip, read through libarchive from its front (seeking where
+// the form needs it: a 7z's header stands at its end).
+DosError open_archive_form(OpenPack& p) {
+  p.archive = archive_forms_reader_new();
+  if (p.archive == nullptr) return kNotEnoughMemory;
+  if (archive_read_open_fd(p.archive, p.fd, kPackBlockBytes) != ARCHIVE_OK)
+    return open_error(p.archive);
+  return kOk;
+}
+
 DosError open_pack(OpenPack& p, const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return kPathNotFound;
   // Non-blocking so that a FIFO under the name cannot hang the open; it is refused below.
@@ -158,6 +172,9 @@ DosError open_pack(OpenPack& p, const std::string& path) {
   if (flags >= 0) fcntl(p.fd, F_SETFL, flags & ~O_NONBLOCK);
   p.file.fd = p.fd;
   p.file.size = static_cast<uint64_t>(st.st_size);
+  p.kind = pack_kind_of_file(p.fd, p.file.size, path);
+  if (p.kind == PackKind::arj) return fault(PackFaultKind::arj);
+  if (p.kind != PackKind::zip && p.kind != PackKind::none) return open_archive_form(p);
   if (central_find(p.file, p.cd)) {
     p.central = true;
     p.next_at = p.cd.begin;
@@ -171,24 +188,63 @@ DosError open_pack(OpenPack& p, const std::string& path) {
   return kOk;
 }
 
-// The member's name as UTF-8, into `out` (pack_name_to_utf8).
-void entry_path(struct archive_entry* entry, std::string& out) {
-  const char* path = archive_entry_pathname(entry);
-  if (path == nullptr) path = archive_entry_pathname_utf8(entry);
-  pack_name_to_utf8(path == nullptr ? "" : path, out);
+// What an entry read by libarchive is: a hard link (a second name for another entry's
+// data) is passed over as a link is.
+MemberType entry_type(struct archive_entry* entry) {
+  if (archive_entry_hardlink(entry) != nullptr) return MemberType::link;
+  switch (archive_entry_filetype(entry)) {
+    case AE_IFREG: return MemberType::regular;
+    case AE_IFDIR: return MemberType::directory;
+    case AE_IFLNK: return MemberType::link;
+    default: return MemberType::other;
+  }
 }
 
-// The next local header, as far as p.entry can tell of it: name, type, size (-1 unknown,
-// kept as all ones). A warning (a name the locale cannot show, say) still gives a usable
-// entry; anything worse ends the pack.
+// How `p` is read.
+PackForm pack_form(const OpenPack& p) {
+  if (p.central) return PackForm::central;
+  return p.kind == PackKind::zip || p.kind == PackKind::none ? PackForm::local_headers
+                                                             : PackForm::archive;
+}
+
+// Why reading a pack through libarchive failed: cut short when the whole file was read
+// (a member or header runs past its end), else damaged.
+PackFaultKind stream_fault(const OpenPack& p) {
+  const la_int64_t read = archive_filter_bytes(p.archive, -1);
+  return read >= 0 && static_cast<uint64_t>(read) >= p.file.size ? PackFaultKind::cut
+                                                                  : PackFaultKind::damaged;
+}
+
+// Why listing a pack of a form other than zip failed, when it can tell: its names are
+// encrypted (a 7z's header), or the pack is cut short. Else none: damage, or not a pack
+// of its form at all. (A zip without its directory is told cut short by its form.)
+PackFaultKind listing_fault(const OpenPack& p) {
+  if (pack_form(p) != PackForm::archive) return PackFaultKind::none;
+  if (archive_read_has_encrypted_entries(p.archive) > 0) return PackFaultKind::encrypted;
+  return stream_fault(p) == PackFaultKind::cut ? PackFaultKind::pack_cut : PackFaultKind::none;
+}
+
+// The next entry of a pack read through libarchive (a zip's local header, or an entry of
+// another form), as far as p.entry can tell of it: name ('\' read as '/', as a zip's
+// directory is), type, size (-1 unknown, kept as all ones). A warning (a name the locale
+// cannot show, say) still gives a usable entry; anything worse ends the pack.
 DosError next_local_entry(OpenPack& p, bool& more) {
   struct archive_entry* entry = nullptr;
   int r = archive_read_next_header(p.archive, &entry);
   more = r == ARCHIVE_OK || r == ARCHIVE_WARN;
   if (r == ARCHIVE_EOF) return kOk;
-  if (!more) return kDiskReadError;
-  entry_path(entry, p.entry.name);
-  p.entry.type = archive_entry_filetype(entry) == AE_IFREG ? MemberType::regular : MemberType::other;
+  if (!more) return fault(listing_fault(p));
+  {
+    // LHA names come through as ISO-8859-1 and go back to their bytes first: then every
+    // form's name is read as a zip's stored name is (pack_name_to_utf8).
+    const char* path = archive_entry_pathname(entry);
+    if (path == nullptr) path = archive_entry_pathname_utf8(entry);
+    std::string stored = path == nullptr ? "" : path;
+    if (is_lha(p.archive)) lha_name_bytes(stored);
+    pack_name_to_utf8(stored.c_str(), p.entry.name);
+  }
+  std::replace(p.entry.name.begin(), p.entry.name.end(), '\\', '/');
+  p.entry.type = entry_type(entry);
   p.entry.uncompressed =
       archive_entry_size_is_set(entry) ? static_cast<uint64_t>(archive_entry_size(entry)) : UINT64_MAX;
   p.entry.flags = archive_entry_is_data_encrypted(entry) ? kFlagEncrypted : 0;
@@ -229,9 +285,10 @@ DosError pack_list(const std::string& pack, size_t max_matches, const PackVisito
   size_t kept = 0;
   if (matched != nullptr) *matched = 0;
   Utf8NamesScope names;
+  last_fault = PackFault{};
   OpenPack p;
   DosError e = open_pack(p, pack);
-  if (form != nullptr) *form = p.central ? PackForm::central : PackForm::local_headers;
+  if (form != nullptr) *form = pack_form(p);
   PackMember m;
   while (e == kOk && kept < max_matches) {
     bool more = false;
@@ -245,7 +302,7 @@ DosError pack_list(const std::string& pack, size_t max_matches, const PackVisito
     m.size = p.entry.uncompressed == UINT64_MAX ? -1 : static_cast<int64_t>(p.entry.uncompressed);
     if (visit(m)) ++kept;
     // The data is passed over, never read: by a seek when the header gave its size.
-    if (!p.central && archive_read_data_skip(p.archive) != ARCHIVE_OK) e = kDiskReadError;
+    if (!p.central && archive_read_data_skip(p.archive) != ARCHIVE_OK) e = fault(listing_fault(p));
   }
   if (matched != nullptr) *matched = kept;
   return e;
@@ -262,6 +319,7 @@ struct PackReadState {
   uint64_t left = UINT64_MAX;  // with a directory: the bytes the member still holds
   const unsigned char* block = nullptr;
   size_t block_len = 0;
+  std::vector<unsigned char> own;  // the block of a form other than zip, copied out
   size_t block_pos = 0;
   bool at_end = false;
   DosError pending = kOk;  // met with the last block; returned after its bytes
@@ -416,9 +474,29 @@ void bound_block(PackReadState& s) {
   s.left -= s.block_len;
 }
 
+// Takes the next block of a member of a form other than zip. Copied out, since a tar's
+// sparse member comes in blocks at offsets, the holes between them to be read as zeros,
+// which libarchive's copying read fills in.
+void fetch_archive_block(PackReadState& s) {
+  if (s.own.empty()) s.own.resize(kPackBlockBytes);
+  s.data_taken = true;
+  s.block_pos = 0;
+  s.block_len = 0;
+  const la_ssize_t r = archive_read_data(s.pack.archive, s.own.data(), s.own.size());
+  if (r == 0) {
+    s.at_end = true;
+  } else if (r < 0) {
+    s.error = fault(stream_fault(s.pack));
+  } else {
+    s.block = s.own.data();
+    s.block_len = static_cast<size_t>(r);
+  }
+}
+
 // Takes the next block of the member from libarchive. A warning on the last block is a
 // checksum or size that does not add up: its bytes are still handed out, then 100.
 void fetch_block(PackReadState& s) {
+  if (pack_form(s.pack) == PackForm::archive) return fetch_archive_block(s);
   const void* data = nullptr;
   size_t len = 0;
   la_int64_t offset = 0;
@@ -437,9 +515,7 @@ void fetch_block(PackReadState& s) {
   if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
     // Read by its local headers, a pack has no directory: a member whose data runs to the
     // end of the file was cut short there.
-    const bool cut = !s.pack.central &&
-                     static_cast<uint64_t>(archive_filter_bytes(s.pack.archive, -1)) >= s.pack.file.size;
-    s.error = fault(cut ? PackFaultKind::cut : PackFaultKind::damaged);
+    s.error = fault(s.pack.central ? PackFaultKind::damaged : stream_fault(s.pack));
     return;
   }
   // Zip data is never sparse: every block follows the one before it, so the offset is
@@ -497,6 +573,8 @@ std::string pack_fault_text(const PackFault& f) {
     case PackFaultKind::size: return "it does not hold the size the pack states for it";
     case PackFaultKind::damaged: return "its data is damaged";
     case PackFaultKind::cut: return "the pack is cut short in it";
+    case PackFaultKind::pack_cut: return "the pack is cut short";
+    case PackFaultKind::arj: return "ARJ packs cannot be read: unpack it first";
   }
   return "";
 }

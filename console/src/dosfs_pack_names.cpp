@@ -1,7 +1,5 @@
-// Names around packs: which paths are packs, where a pack ends inside a longer path, a
-// member's name as UTF-8, and a member's name made safe to write under a folder.
-#include <sys/stat.h>
-
+// Names around packs: where a pack ends inside a longer path, a member's name as UTF-8,
+// and a member's name made safe to write under a folder.
 #include <cstring>
 #include <vector>
 
@@ -13,25 +11,12 @@ namespace dosfs {
 
 namespace {
 
-constexpr char kPackExtension[] = ".zip";
-constexpr size_t kPackExtensionChars = sizeof kPackExtension - 1;
 constexpr char kControlReplacement = '_';
 constexpr unsigned char kFirstNonAscii = 0x80;
 // U+0080 to U+009F, the C1 controls, are 0xC2 and one byte of 0x80 to 0x9F in UTF-8.
 constexpr unsigned char kC1Lead = 0xC2, kC1SecondFirst = 0x80, kC1SecondLast = 0x9F;
 
 bool is_c1_second(unsigned char b) { return b >= kC1SecondFirst && b <= kC1SecondLast; }
-
-bool ends_in_pack_extension(const std::string& path) {
-  if (path.size() < kPackExtensionChars) return false;
-  const size_t at = path.size() - kPackExtensionChars;
-  for (size_t i = 0; i < kPackExtensionChars; ++i) {
-    char c = path[at + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kPackExtension[i]) return false;
-  }
-  return true;
-}
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -44,12 +29,6 @@ bool is_ascii(const char* s) {
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
-
-bool is_pack_path(const std::string& path) {
-  if (!ends_in_pack_extension(path) || path.find('\0') != std::string::npos) return false;
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool pack_split_path(const std::string& path, std::string& pack, std::string& member) {
   for (size_t slash = path.find('/'); slash != std::string::npos;
@@ -123,7 +102,10 @@ PackOutputPath pack_member_output_path(const std::string& member) {
     if (!out.path.empty()) out.path += '/';
     out.path += p;
   }
-  out.cleaned = out.path != member;
+  // A leading "./" (as tar writes "./ART/X.ANS") goes without a word: it changes nothing.
+  size_t plain = 0;
+  while (member.compare(plain, 2, "./") == 0) plain += 2;
+  out.cleaned = member.compare(plain, std::string::npos, out.path) != 0;
   return out;
 }
 

@@ -10,6 +10,8 @@
 #   before the fault (browser_pack_test looks at those rows), then "Runtime error 100",
 #   the terminal put back, and the reason on the line after; the cut pack is named on
 #   standard error after that as cut short. An encrypted member ends with 100 and says so.
+#   CONFIG names a .tar.gz: its members are listed and one is drawn. An ARJ pack ends
+#   with 100 and the line that says ARJ packs cannot be read.
 set -u
 E2E_NAME=viewer-pack
 source "$(dirname "$0")/../support/tmux.sh"
@@ -40,6 +42,14 @@ data = bytearray(open(work + "/secret.zip", "rb").read())
 data[data.find(b"PK\x03\x04") + 6] |= 1  # flagged encrypted in both headers
 data[data.find(b"PK\x01\x02") + 8] |= 1
 open(work + "/secret.zip", "wb").write(data)
+import io, tarfile
+with tarfile.open(work + "/old.tar.gz", "w:gz") as t:
+    for name, data in [("AM-96/TAR.ANS", b"\x1b[1;34mFROM THE TARBALL\r\n"),
+                       ("AM-96/NOTES.ANS", b"notes\r\n")]:
+        info = tarfile.TarInfo(name)
+        info.size = len(data)
+        t.addfile(info, io.BytesIO(data))
+open(work + "/old.arj", "wb").write(b"\x60\xea\x22\x00\x0b\x01\x02\x00")
 PY
 mkdir "$WORK/folder"
 printf '\033[1;35mFOLDER PIECE\r\n' >"$WORK/folder/F.ANS"
@@ -122,3 +132,20 @@ wait_for "SECRET.ANS"
 tm send-keys -t t Enter
 check_end 100 'Runtime error 100 at open file "SECRET.ANS".'
 pane | grep -qF 'Reason: encrypted.' || fail "no reason given"
+
+case_name="tar.gz pack"
+start old.tar.gz
+wait_for "TAR.ANS"
+wait_for "NOTES.ANS"
+tm send-keys -t t Enter
+wait_for "FROM THE TARBALL"
+tm send-keys -t t Space
+wait_for "Page  1 of  1"
+tm send-keys -t t Escape
+check_end 0 "Thanks for using an AM program by ZUK!"
+
+case_name="ARJ pack"
+start old.arj ends
+to_browser "Runtime error 100"
+check_end 100 'Runtime error 100 at read pack "old.arj".'
+pane | grep -qxF 'ARJ packs cannot be read: unpack it first' || fail "no hint line for ARJ"

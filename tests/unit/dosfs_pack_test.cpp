@@ -13,6 +13,7 @@
 
 #include "dosfs_pack.h"
 #include "dosfs_pack_wait.h"
+#include "form_maker.h"
 #include "temp_dir.h"
 #include "zip_maker.h"
 
@@ -582,6 +583,9 @@ TEST(DosfsPackNames, MemberOutputPaths) {
       {"/etc/passwd", "etc/passwd", true},
       {"//x//y/", "x/y", true},
       {"./a/./b", "a/b", true},
+      {"./ART/PIECE.ANS", "ART/PIECE.ANS", false},  // as tar writes names: nothing to say
+      {"././x.ans", "x.ans", false},
+      {"./../x.ans", "x.ans", true},
       {"C:\\ART\\PIECE.ANS", "ART/PIECE.ANS", true},
       {"c:evil.ans", "evil.ans", true},
       {"..\\..\\evil.ans", "evil.ans", true},
@@ -697,4 +701,78 @@ TEST_F(DosfsPack, TheRestOfAMemberIsReadAfterItsEndOfFileMark) {
       EXPECT_EQ(pack_last_fault().kind, c.fault);
     }
   }
+}
+
+TEST_F(DosfsPack, OtherFormsListRegularMembersInTheirOrderAndReadThem) {
+  const std::string big = art_bytes(200000, 3);
+  const std::vector<form_maker::Entry> entries = {
+      {"ART/", AE_IFDIR, "", "", ""},
+      {"ART/TOP.ANS", AE_IFREG, "top", "", ""},
+      {"ART/LINK.ANS", AE_IFLNK, "", "TOP.ANS", ""},
+      {"ART/HARD.ANS", AE_IFREG, "", "", "ART/TOP.ANS"},
+      {"ART/DEV.ANS", AE_IFCHR, "", "", ""},
+      {"dos\\sub\\LOW.ANS", AE_IFREG, "low", "", ""},
+      {"BIG.ANS", AE_IFREG, big, "", ""},
+  };
+  struct Form {
+    const char* name;
+    int format, filter;
+    PackForm form;
+  };
+  const Form forms[] = {
+      {"a.tar", ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, ARCHIVE_FILTER_NONE, PackForm::archive},
+      {"a.tar.gz", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP, PackForm::archive},
+      {"a.tar.zst", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_ZSTD, PackForm::archive},
+      {"named.zip", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_XZ, PackForm::archive},  // content wins
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    const std::string pack = root_ + "/" + f.name;
+    ASSERT_TRUE(form_maker::write_pack(pack, f.format, f.filter, entries));
+    std::vector<PackMember> listed;
+    PackForm form = PackForm::central;
+    EXPECT_EQ(pack_list(pack, kNoMatchLimit, [&](const PackMember& m) {
+      listed.push_back(m);
+      return true;
+    }, nullptr, &form), kOk);
+    EXPECT_EQ(form, f.form);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].path, "ART/TOP.ANS");
+    EXPECT_EQ(listed[1].path, "dos/sub/LOW.ANS");  // '\' read as '/', as a zip's directory is
+    EXPECT_EQ(listed[1].base_name, "LOW.ANS");
+    EXPECT_EQ(listed[2].path, "BIG.ANS");
+    DosError e = kOk;
+    for (const char* passed : {"ART/LINK.ANS", "ART/HARD.ANS", "ART/DEV.ANS", "ART/"}) {
+      read_member(pack, passed, e);
+      EXPECT_EQ(e, kAccessDenied) << passed;
+    }
+    // Read on in the pack's order through one reader, as am-render draws a pack.
+    PackReader r;
+    std::string got;
+    for (const PackMember& m : listed) {
+      ASSERT_EQ(pack_open_member(r, pack, m.path, m.index), kOk) << m.path;
+      char buf[4096];
+      size_t n = 0;
+      got.clear();
+      while (pack_read(r, buf, sizeof buf, n) == kOk && n > 0) got.append(buf, n);
+      EXPECT_EQ(got.size(), static_cast<size_t>(m.size)) << m.path;
+    }
+    EXPECT_EQ(got, big);
+    EXPECT_EQ(read_member(pack, "dos/sub/LOW.ANS", e), "low");
+  }
+}
+
+TEST_F(DosfsPack, ArjIsRefusedWithItsReason) {
+  const std::string pack = root_ + "/OLD.ANS";
+  write_file(pack, std::string("\x60\xea\x22\x00\x0b\x01\x02\x00", 8));
+  size_t matched = 7;
+  EXPECT_EQ(pack_list(pack, kNoMatchLimit, [](const PackMember&) { return true; }, &matched),
+            kDiskReadError);
+  EXPECT_EQ(matched, 0u);
+  EXPECT_EQ(pack_last_fault().kind, PackFaultKind::arj);
+  EXPECT_EQ(pack_fault_text(pack_last_fault()), "ARJ packs cannot be read: unpack it first");
+  DosError e = kOk;
+  read_member(pack, "X.ANS", e);
+  EXPECT_EQ(e, kDiskReadError);
+  EXPECT_EQ(pack_last_fault().kind, PackFaultKind::arj);
 }
