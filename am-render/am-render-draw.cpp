@@ -11,10 +11,9 @@
 
 #include "am-proj.h"
 #include "am-render.h"
-#include "backend.h"
 #include "dosfs.h"
 #include "dosfs_pack.h"
-#include "headless_backend.h"
+#include "headless.h"
 #include "renderer_observer.h"
 #include "viewer.h"
 
@@ -195,7 +194,7 @@ bool draw_as_stdout(const Source& src, const std::string& shown, Picture& out,
     error = "cannot read " + shown + ": " + read_failure_text(src.path, dosfs::text_error(r));
     return false;
   }
-  picture_of(console::console_screen(), {}, out);
+  picture_of(console::video_memory(), {}, out);
   return read_member_rest(src, file, shown, out, error);
 }
 

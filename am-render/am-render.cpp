@@ -14,8 +14,8 @@
 #include "am-render-options.h"
 #include "am-render-stdin.h"
 #include "am-render-workers.h"
+#include "headless.h"  // colour_depth_from_env: the depth the viewer would use here
 #include "printable-name.h"
-#include "terminal_capability.h"  // colour_depth_from_env: the depth the viewer would use here
 
 namespace {
 
