@@ -1,7 +1,5 @@
 // amview: the ANSI art viewer. Apart from --help and --version it reads no arguments;
 // CONFIG in the directory it is started from holds its settings.
-#include <cstdlib>
-
 #include "info_options.h"
 #include "viewer.h"
 
@@ -34,10 +32,6 @@ int main(int argc, char** argv) {
   if (int status = cli::answer_info_option(argc, argv, kInfo); status != cli::kNotAnswered) {
     return status;
   }
-  // A pack's listing converts each member's DOS time with mktime, and glibc re-reads
-  // /etc/localtime on every call unless TZ is set: the same zone named once lists a
-  // 100,000-member pack in 171 ms instead of 434. The viewer shows no times.
-  setenv("TZ", ":/etc/localtime", 0);  // 0: a TZ of the user's own is kept
   console::console_open();
   console::set_break_handler(remove_hooks_on_break, kBreakExitCode);
   amview::viewer_main();

@@ -127,6 +127,13 @@ void write_char(int c) {
   console::putch(c);
 }
 
+dosfs::DosError listed_file_open(dosfs::TextReader& r, const std::string& name,
+                                 const ListedFile& file) {
+  if (!file.pack.empty())
+    return dosfs::text_open_member(r, file.pack, file.member_path, file.member_index, file.read);
+  return dosfs::text_open(r, file.host_path.empty() ? name : file.host_path);
+}
+
 void render_file(const std::string& name, uint16_t speed, int mode,
                  const std::string& host_path) {
   ListedFile file;
@@ -143,10 +150,7 @@ void render_file(const std::string& name, uint16_t speed, int mode, const Listed
   RendererState r;
   r.name = name;
   r.pack_member = !file.pack.empty();
-  dosfs::DosError e =
-      file.pack.empty()
-          ? dosfs::text_open(r.file, file.host_path.empty() ? name : file.host_path)
-          : dosfs::text_open_member(r.file, file.pack, file.member_path, file.member_index);
+  dosfs::DosError e = listed_file_open(r.file, name, file);
   if (e != dosfs::kOk) error_end(e, "open file \"" + name + "\"", read_advice(r, e));
   for (;;) {
     if (escape_pressed()) {

@@ -13,6 +13,10 @@
 #include "conio.h"
 #include "dosfs.h"
 
+namespace dosfs {
+struct MemberRead;  // dosfs_pack.h
+}
+
 namespace amview {
 
 // ---- Settings and the program flow (amview_flow.cpp) -----------------------------------
@@ -87,7 +91,15 @@ struct ListedFile {
   std::string pack;         // not empty: the member below of this pack
   std::string member_path;  // its whole name in the pack
   uint64_t member_index = 0;
+  // A member read under a bound, kept from member to member (a tool's, am-render's);
+  // null: the whole member, by a read of its own.
+  dosfs::MemberRead* read = nullptr;
 };
+
+// Opens for reading what `file` stands for, as render_file opens it: its pack member, its
+// host file, or with neither the file `name` as DOS would look it up.
+dosfs::DosError listed_file_open(dosfs::TextReader& r, const std::string& name,
+                                 const ListedFile& file);
 
 // Draws the file `name` (as listed, and as reports name it), `speed` ms before each
 // character. `host_path`: the host file to open, the one `name` was listed for; empty:

@@ -3,7 +3,7 @@
 # with a note when there is nothing to measure, as these benchmarks never fail.
 build=${1:-build}
 art=${2:-${AM_CORPUS:-/work/shared/corpus}}
-render="$build/tools/am-render"
+render="$build/am-render/am-render"
 [ -x "$render" ] || { echo "no $render: build first"; exit 0; }
 [ -d "$art" ] || { echo "no art folder $art (give one, or set AM_CORPUS); nothing to measure"; exit 0; }
 

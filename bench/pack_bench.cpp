@@ -153,7 +153,7 @@ BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
 // an alias must avoid. Arg 2: the pack written by python3's zipfile. Arg 3: the pack cut
 // short, by its local headers, TZ set: libarchive turns each member's DOS time into a
 // time_t by mktime, and glibc's mktime stats /etc/localtime on every call unless TZ is
-// set (amview's main sets it).
+// set (the pack reader sets it at its first pack when it is unset).
 void BM_ListPack(benchmark::State& state) {
   if (!bench_files().ok) return state.SkipWithError("no bench files");
   const int64_t arg = state.range(0);
@@ -224,7 +224,7 @@ BENCHMARK(BM_ListPackLibarchiveSeeking)->Unit(benchmark::kMillisecond);
 // The browser's scan_files on the same names, as the viewer lists them: Arg 0 the folder,
 // Arg 1 the pack (one naming pass from its central directory, stopped at the 5,000th
 // match), Arg 2 the pack written by python3's zipfile, Arg 3 the pack cut short, by its
-// local headers, with TZ set as amview's main sets it when it is unset.
+// local headers, with TZ set as the pack reader sets it when it is unset.
 void BM_BrowserScan(benchmark::State& state) {
   if (!bench_files().ok) return state.SkipWithError("no bench files");
   const int64_t arg = state.range(0);

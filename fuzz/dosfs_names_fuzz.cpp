@@ -14,6 +14,7 @@
 #include "dosfs_alias.h"
 #include "dosfs_pack.h"
 #include "fuzz_check.h"
+#include "member_output_path.h"
 #include "utf8.h"
 
 namespace {
@@ -61,7 +62,7 @@ void check_member_name(const std::string& stored) {
   dosfs::pack_name_to_utf8(stored.c_str(), name);
   FUZZ_CHECK(is_utf8(name), "a member's name comes out as UTF-8");
   if (is_utf8(stored)) FUZZ_CHECK(name == stored, "a UTF-8 name is kept as it is");
-  const std::string path = dosfs::pack_member_output_path(name).path;
+  const std::string path = am_render::pack_member_output_path(name).path;
   if (path.empty()) return;  // nothing to write: refused
   FUZZ_CHECK(path.front() != '/' && path.back() != '/', "a written path is relative");
   size_t part_start = 0;

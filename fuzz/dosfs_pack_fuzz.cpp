@@ -11,6 +11,7 @@
 #include "dosfs.h"
 #include "dosfs_pack.h"
 #include "fuzz_check.h"
+#include "member_output_path.h"
 #include "memory_file.h"
 
 namespace {
@@ -35,7 +36,7 @@ bool is_dos_error(dosfs::DosError e) {
 }
 
 void check_output_path(const std::string& member) {
-  const dosfs::PackOutputPath out = dosfs::pack_member_output_path(member);
+  const am_render::PackOutputPath out = am_render::pack_member_output_path(member);
   const std::string& p = out.path;
   FUZZ_CHECK(p.empty() || p[0] != '/', "a cleaned path is relative");
   FUZZ_CHECK(p.size() < 2 || p[1] != ':' || !((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z'),
@@ -52,7 +53,7 @@ void check_output_path(const std::string& member) {
                "every part of a cleaned path is a name");
     start = i + 1;
   }
-  const dosfs::PackOutputPath again = dosfs::pack_member_output_path(p);
+  const am_render::PackOutputPath again = am_render::pack_member_output_path(p);
   FUZZ_CHECK(again.path == p && !again.cleaned, "cleaning a cleaned path changes nothing");
 }
 

@@ -24,7 +24,7 @@ namespace dosfs {
 constexpr size_t kPackBlockBytes = 64 * 1024;   // one read(2) of the pack file
 constexpr uint64_t kAnyMemberIndex = UINT64_MAX;  // pack_open_member: the first of that path
 constexpr size_t kNoMatchLimit = SIZE_MAX;        // pack_list: every member
-constexpr uint64_t kNoByteLimit = UINT64_MAX;     // text_open_member: the whole member
+constexpr uint64_t kNoByteLimit = UINT64_MAX;     // MemberRead: the whole member
 
 // The forms of pack. zip is read by its central directory; arj is known but not read;
 // the others go through libarchive (tar also under gzip, bzip2, xz or zstd).
@@ -125,37 +125,33 @@ void pack_fault_clear();
 // none. ARJ's is the whole message: "ARJ packs cannot be read: unpack it first".
 std::string pack_fault_text(const PackFault& fault);
 
-// Opens a member (as pack_open_member does, with its errors) for dosfs.h's text reads,
-// which then take its bytes as they take a file's. `max_bytes`: the data ends after that
-// many bytes, as a file would there; `*cut` (optional; it must outlive the reader) is set
-// true when the member held more. Nothing past the bound is decompressed.
-DosError text_open_member(TextReader& r, const std::string& pack, const std::string& member_path,
-                          uint64_t index = kAnyMemberIndex, uint64_t max_bytes = kNoByteLimit,
-                          bool* cut = nullptr);
-
-// text_open on a path through a pack ("DIR/PACK.ZIP/MEMBER") opens the member as set here.
-// By default the whole of the first member of that name. A tool that draws the members it
-// listed (am-render) bounds `max_bytes`, so a member that expands without end cannot keep
-// it reading, and gives each member's `index` from the listing: the entry at that place
-// is read (its name must be the path's), and the pack is kept open between such opens, so
-// members drawn in the pack's order cost one pass of it, not one each.
-struct PackPathRead {
-  uint64_t max_bytes = kNoByteLimit;
-  uint64_t index = kAnyMemberIndex;
+// A member read as text under a bound, for a tool that draws members it did not make
+// (am-render), so that one which expands without end cannot keep it reading. The caller
+// keeps one across the members it draws: the member opened last stays open in `reader`
+// after its text reader is closed, so the next member of the same pack, opened by its
+// index, is read on from there (pack_open_member) and members drawn in the pack's order
+// cost one pass of it, not one each. It must outlive the text readers opened through it.
+struct MemberRead {
+  uint64_t max_bytes = kNoByteLimit;  // the caller's: the data ends after this many bytes
+  bool cut = false;  // the member opened last held more than max_bytes (known at the bound)
+  PackReader reader;  // the member opened last, and its pack
+  uint64_t left = 0;  // what is left of the bound of the member opened last
 };
-void set_pack_path_read(const PackPathRead& how);
-DosError text_open_pack_path(TextReader& r, const std::string& pack, const std::string& member);
-// True when the member text_open opened last by path held more than `max_bytes` (cleared
-// by each such open, and by the call below).
-bool pack_path_read_was_cut();
-// Clears that, and what pack_path_read_rest would read.
-void clear_pack_path_read_cut();
-// Reads the rest of the member text_open opened last by path (to its `max_bytes`), after
-// a drawing that ended early (at an end-of-file mark, say), so that damage found only at
-// its end (a checksum, a size not the stated one) is met: 100 then, its reason in
-// pack_last_fault(). 0 when it is whole, or when no member was opened by path since
-// clear_pack_path_read_cut.
-DosError pack_path_read_rest();
+
+// Opens a member (as pack_open_member does, with its errors) for dosfs.h's text reads,
+// which then take its bytes as they take a file's. Without `read`, the whole member, read
+// by a reader of its own that closes with `r`. With it, through `read`: the data ends after
+// its `max_bytes`, as a file would there, and `read.cut` tells whether the member held
+// more. Nothing past the bound is decompressed. text_open on a path through a pack
+// ("DIR/PACK.ZIP/MEMBER") opens the whole of the first member of that name.
+DosError text_open_member(TextReader& r, const std::string& pack, const std::string& member_path,
+                          uint64_t index = kAnyMemberIndex, MemberRead* read = nullptr);
+// Reads the rest of the member opened last through `read` (to its bound) after a drawing
+// that ended early (at an end-of-file mark, say), so that damage found only at its end (a
+// checksum, a size not the stated one) is met: 100 then, its reason in pack_last_fault().
+// 0 when it is whole; once read, or when nothing was opened through `read`, nothing is
+// left and it gives 0.
+DosError member_read_rest(MemberRead& read);
 
 // ---- Find by mask in a pack --------------------------------------------------------------
 
@@ -189,17 +185,5 @@ DosError pack_find(const std::string& pack, const char* mask, size_t max_found,
 // from 0x80 on becomes its character ("CAF\x82.ANS" is "CAF\xC3\xA9.ANS"); ASCII, and so
 // any control byte, stays as it is.
 void pack_name_to_utf8(const char* stored, std::string& out);
-
-// A member's name made into a relative path to write under a folder of its own: '\' is
-// a separator as '/' is; empty, "." and ".." components and a leading drive ("C:") are
-// dropped, so the path can never climb out of the folder or be absolute; a control
-// character (C0, DEL, or C1 such as U+009B) and a byte of no UTF-8 character become '_'.
-// `cleaned`: the path differs from the member's name (past a leading "./", which tar
-// writes). An empty `path`: the name has nothing left to write (refused).
-struct PackOutputPath {
-  std::string path;
-  bool cleaned = false;
-};
-PackOutputPath pack_member_output_path(const std::string& member);
 
 }  // namespace dosfs

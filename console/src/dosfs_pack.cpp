@@ -25,6 +25,7 @@
 #include "dosfs_pack_central.h"
 #include "dosfs_pack_kind.h"
 #include "dosfs_pack_wait.h"
+#include "dosfs_time_zone.h"
 
 namespace dosfs {
 
@@ -161,6 +162,7 @@ DosError open_archive_form(OpenPack& p) {
 }
 
 DosError open_pack(OpenPack& p, const std::string& path) {
+  time_zone_name_once();  // before libarchive's first mktime
   if (path.empty() || path.find('\0') != std::string::npos) return kPathNotFound;
   // Non-blocking so that a FIFO under the name cannot hang the open; it is refused below.
   p.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -56,11 +56,12 @@ DosError text_open(TextReader& r, const std::string& name) {
   // Non-blocking so that a FIFO under the name cannot hang the open; it is refused below.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    // A leading part that is a file, not a folder: the path may go through a pack.
+    // A leading part that is a file, not a folder: the path may go through a pack, and
+    // names the whole of the first member of that name.
     const int err = errno;
     std::string pack, member;
     if (err == ENOTDIR && pack_split_path(path, pack, member))
-      return text_open_pack_path(r, pack, member);
+      return text_open_member(r, pack, member);
     return dos_error_for_path(err, path);
   }
   struct stat st;

@@ -40,8 +40,6 @@ struct TerminalCaps {
 TerminalCaps terminal_caps_for(const char* term, const char* colorterm, int fd = -1);
 // The same for this process's TERM and COLORTERM.
 TerminalCaps terminal_caps_from_env(int fd = -1);
-// The colour depth of this process's terminal, as terminal_caps_from_env gives it.
-ColourDepth colour_depth_from_env();
 
 // What the backend sends to take the terminal (alternate screen, keypad mode, autowrap
 // off), and what undoes it in reverse order (cursor shown in its usual shape, SGR 0,

@@ -2,7 +2,7 @@
 # am-render on small fixtures of our own: the exact cell dump of the viewer's drawing, the
 # standard-output form beside it, --tall, --png, and the failures.
 set -u
-R=${AM_BIN:?AM_BIN not set}/tools/am-render
+R=${AM_BIN:?AM_BIN not set}/am-render/am-render
 [ -x "$R" ] || { echo "FAIL: $R not built"; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

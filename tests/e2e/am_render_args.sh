@@ -3,7 +3,7 @@
 # files never made, what standard error must and must not hold. After every case each
 # FILE is checked byte for byte: no order of arguments ever writes over the art it draws.
 set -u
-R=${AM_BIN:?AM_BIN not set}/tools/am-render
+R=${AM_BIN:?AM_BIN not set}/am-render/am-render
 [ -x "$R" ] || { echo "FAIL: $R not built"; exit 1; }
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 0; }
 WORK=$(mktemp -d)

@@ -3,7 +3,7 @@
 # then standard input and output, the version, and writes that must leave the old file
 # whole: a full disk, a file-size limit, a FIFO or a device as the target.
 set -u
-R=${AM_BIN:?AM_BIN not set}/tools/am-render
+R=${AM_BIN:?AM_BIN not set}/am-render/am-render
 SRC=${AM_SRC:?AM_SRC not set}
 [ -x "$R" ] || { echo "FAIL: $R not built"; exit 1; }
 WORK=$(mktemp -d)

@@ -8,7 +8,7 @@
 # and never drawn as art; ARJ fails with its message; art that only looks like a tar
 # header is drawn.
 set -u
-R=${AM_BIN:?AM_BIN not set}/tools/am-render
+R=${AM_BIN:?AM_BIN not set}/am-render/am-render
 MAKER=${AM_SRC:?AM_SRC not set}/tests/support/old_packs.py
 [ -x "$R" ] || { echo "FAIL: $R not built"; exit 1; }
 WORK=$(mktemp -d)

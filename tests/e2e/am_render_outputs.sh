@@ -6,7 +6,7 @@
 # inside the output folder is refused, and nothing is written where it points; a pack
 # whose folder would be the output folder or the one above it gets a folder inside.
 set -u
-R=${AM_BIN:?AM_BIN not set}/tools/am-render
+R=${AM_BIN:?AM_BIN not set}/am-render/am-render
 [ -x "$R" ] || { echo "FAIL: $R not built"; exit 1; }
 WORK=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null; chmod -R u+w "$WORK"; rm -rf "$WORK"' EXIT

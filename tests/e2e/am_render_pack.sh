@@ -4,7 +4,7 @@
 # failing by name among good ones, PACK.zip/MEMBER drawing exactly what the same bytes as
 # a file draw, and a member that expands far past any art stopped at its bound.
 set -u
-R=${AM_BIN:?AM_BIN not set}/tools/am-render
+R=${AM_BIN:?AM_BIN not set}/am-render/am-render
 [ -x "$R" ] || { echo "FAIL: $R not built"; exit 1; }
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 0; }
 WORK=$(mktemp -d)

@@ -49,7 +49,7 @@ done
 
 # am-render takes them anywhere in its arguments, and fails on a write as the two do.
 for args in "--version" "x.ans --help"; do
-  (cd "$WORK/empty" && "$B/tools/am-render" $args > /dev/full 2> "$WORK/err")
+  (cd "$WORK/empty" && "$B/am-render/am-render" $args > /dev/full 2> "$WORK/err")
   rc=$?
   [ "$rc" = 1 ] || fail "am-render $args > /dev/full: exit status $rc, not 1"
   grep -qx "am-render: cannot write to standard output: .*" "$WORK/err" ||

@@ -14,10 +14,13 @@
 #include "dosfs_pack.h"
 #include "dosfs_pack_wait.h"
 #include "form_maker.h"
+#include "member_output_path.h"  // am-render's names for members' pictures
 #include "temp_dir.h"
 #include "zip_maker.h"
 
 using namespace dosfs;
+using am_render::pack_member_output_path;
+using am_render::PackOutputPath;
 using zip_maker::Kind;
 using zip_maker::RawMember;
 using zip_maker::ZipMaker;
@@ -643,7 +646,8 @@ TEST_F(DosfsPack, OneReaderOpenedByIndexReadsOnFromMemberToMember) {
   EXPECT_EQ(read_some(1 << 20), "replaced");
 }
 
-// text_open on a path through a pack reads the member as a file, to the bound set for it.
+// text_open on a path through a pack reads the member as a file, whole; through a
+// MemberRead, the member at its index is read to the bound set for it.
 TEST_F(DosfsPack, TextOpenReadsAMemberByPathToItsBound) {
   const std::string pack = make_pack("text.zip", {{"sub/a.ans", "line one\r\nline two\r\n"},
                                                   {"sub/a.ans", "the second of that name"}});
@@ -656,17 +660,16 @@ TEST_F(DosfsPack, TextOpenReadsAMemberByPathToItsBound) {
   TextReader t;
   ASSERT_EQ(text_open(t, pack + "/sub/a.ans"), kOk);
   EXPECT_EQ(read_all(t), "line one\r\nline two\r\n");
-  EXPECT_FALSE(pack_path_read_was_cut());
   EXPECT_EQ(text_open(t, pack + "/sub/b.ans"), kFileNotFound);
-  set_pack_path_read(PackPathRead{5, 1});
-  ASSERT_EQ(text_open(t, pack + "/sub/a.ans"), kOk);
+  MemberRead bounded;
+  bounded.max_bytes = 5;
+  ASSERT_EQ(text_open_member(t, pack, "sub/a.ans", 1, &bounded), kOk);
   EXPECT_EQ(read_all(t), "the s");
-  EXPECT_TRUE(pack_path_read_was_cut());
-  set_pack_path_read(PackPathRead{23, 1});
-  ASSERT_EQ(text_open(t, pack + "/sub/a.ans"), kOk);
+  EXPECT_TRUE(bounded.cut);
+  bounded.max_bytes = 23;
+  ASSERT_EQ(text_open_member(t, pack, "sub/a.ans", 1, &bounded), kOk);
   EXPECT_EQ(read_all(t), "the second of that name");
-  EXPECT_FALSE(pack_path_read_was_cut()) << "a member that ends at the bound is whole";
-  set_pack_path_read(PackPathRead{});
+  EXPECT_FALSE(bounded.cut) << "a member that ends at the bound is whole";
 }
 
 // A drawing ends at the end-of-file mark; the rest of the member is read afterwards, so a
@@ -678,26 +681,27 @@ TEST_F(DosfsPack, TheRestOfAMemberIsReadAfterItsEndOfFileMark) {
   write_file(pack, bytes);
   struct Case {
     const char* member;
-    bool cleared;  // clear_pack_path_read_cut between the drawing and the rest
+    bool again;  // the rest asked for a second time: it was read already
     DosError rest;
     PackFaultKind fault;
   };
   const Case cases[] = {{"BAD.ANS", false, kDiskReadError, PackFaultKind::checksum},
                         {"GOOD.ANS", false, kOk, PackFaultKind::none},
                         {"BAD.ANS", true, kOk, PackFaultKind::checksum}};
+  MemberRead read;  // kept from member to member, as a tool that draws them keeps it
+  EXPECT_EQ(member_read_rest(read), kOk) << "nothing was opened through it";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.member);
-    clear_pack_path_read_cut();
     {
       TextReader t;
-      ASSERT_EQ(text_open(t, pack + "/" + c.member), kOk);
+      ASSERT_EQ(text_open_member(t, pack, c.member, kAnyMemberIndex, &read), kOk);
       while (text_get(t) >= 0) {
       }
       EXPECT_EQ(text_error(t), kOk) << "the drawing ends at the mark without a fault";
     }
-    if (c.cleared) clear_pack_path_read_cut();
-    EXPECT_EQ(pack_path_read_rest(), c.rest);
-    if (!c.cleared) {
+    if (c.again) member_read_rest(read);
+    EXPECT_EQ(member_read_rest(read), c.rest);
+    if (!c.again) {
       EXPECT_EQ(pack_last_fault().kind, c.fault);
     }
   }

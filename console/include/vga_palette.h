@@ -46,6 +46,9 @@ ColourDepth colour_depth_for(const char* term, const char* colorterm);
 // COLORTERM (may be null) says truecolor/24bit; else 256, 16 or 8 as the entry has them;
 // mono below 8.
 ColourDepth colour_depth_from_entry(int colours, bool rgb, const char* colorterm);
+// The colour depth of this process's terminal, as the terminal backend takes it from
+// TERM's terminfo entry and COLORTERM (terminal_capability.cpp): what a program shows here.
+ColourDepth colour_depth_from_env();
 // "truecolor", "256", "16", "8" or "mono".
 const char* colour_depth_name(ColourDepth d);
 

@@ -50,7 +50,9 @@ std::string claim_name(std::set<std::string>& taken, const std::string& stem, co
 
 // Draws and writes one job; false with a message in `error`. A note for the user (rows left
 // out) goes to `note`. A read error in mid-file calls `on_read_error`, which must not return.
-bool run_job(const Job& job, const Drawing& d, void (*on_read_error)(int dos_error),
-             std::string& error, std::string& note);
+// A member is read through `members`, kept by the caller from job to job, so that the
+// members of a pack drawn in its order cost one pass of it.
+bool run_job(const Job& job, const Drawing& d, dosfs::MemberRead& members,
+             void (*on_read_error)(int dos_error), std::string& error, std::string& note);
 
 }  // namespace am_render

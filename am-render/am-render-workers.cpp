@@ -15,6 +15,7 @@
 #include <string>
 
 #include "am-render-stdin.h"
+#include "dosfs_pack.h"
 #include "safe_output.h"
 #include "write_all.h"
 
@@ -90,13 +91,14 @@ void handle_terminating_signals(void (*handler)(int)) {
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   report_fd = fd;
   worker_jobs = &jobs;
+  dosfs::MemberRead members;  // the pack of the member drawn last stays open for the next
   for (;;) {
     uint32_t i = shared->next.fetch_add(1);
     if (i >= jobs.size()) break;
     current_job = i;
     report(kStarted, i, "");
     std::string error, note;
-    bool ok = run_job(jobs[i], d, worker_read_failed, error, note);
+    bool ok = run_job(jobs[i], d, members, worker_read_failed, error, note);
     if (!note.empty()) report(kNote, i, note);
     report(ok ? kSucceeded : kFailed, i, error);
   }

@@ -140,27 +140,20 @@ std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
   return jobs;
 }
 
-bool run_job(const Job& job, const Drawing& d, void (*on_read_error)(int dos_error),
-             std::string& error, std::string& note) {
+bool run_job(const Job& job, const Drawing& d, dosfs::MemberRead& members,
+             void (*on_read_error)(int dos_error), std::string& error, std::string& note) {
   Picture p;
   // A member (a pack's, or PACK.zip/MEMBER) is read to at most kMaxMemberBytes.
-  dosfs::set_pack_path_read(dosfs::PackPathRead{kMaxMemberBytes, job.member_index});
-  dosfs::clear_pack_path_read_cut();
+  members.max_bytes = kMaxMemberBytes;
+  const Source src{job.input, job.member_index, &members};
   dosfs::pack_fault_clear();
-  bool drawn = d.as_stdout ? draw_as_stdout(job.input, job.shown, p, error)
-                           : draw_as_viewer(job.input, job.shown, d.tall, on_read_error, p, error);
+  bool drawn = d.as_stdout ? draw_as_stdout(src, job.shown, p, error)
+                           : draw_as_viewer(src, job.shown, d.tall, on_read_error, p, error);
   if (!drawn) return false;
-  // A drawing ends at an end-of-file mark; the member is still read to its end (or its
-  // bound), so that a checksum or size that does not hold fails it.
-  const dosfs::DosError rest = dosfs::pack_path_read_rest();
-  if (rest != dosfs::kOk) {
-    error = "cannot read " + job.shown + ": " + read_failure_text(job.input, rest);
-    return false;
-  }
   if (p.rows_dropped)
     note = job.shown + ": only the last " + std::to_string(kMaxTallRows) +
            " rows that scrolled off are shown";
-  if (dosfs::pack_path_read_was_cut())
+  if (p.member_cut)
     note += (note.empty() ? job.shown + ":" : ";") + " only the first " +
             std::to_string(kMaxMemberBytes) + " bytes of the member are drawn";
   const safe_output::Writer write = [&](FILE* out, std::string& why) {

@@ -14,8 +14,8 @@
 #include "am-render-options.h"
 #include "am-render-stdin.h"
 #include "am-render-workers.h"
+#include "headless.h"  // colour_depth_from_env: the depth the viewer would use here
 #include "printable_name.h"
-#include "terminal_capability.h"  // colour_depth_from_env: the depth the viewer would use here
 
 namespace {
 
@@ -51,10 +51,6 @@ int main(int argc, char** argv) {
   // A write past a file-size limit is a write that fails (EFBIG), not the end of the process.
   signal(SIGXFSZ, SIG_IGN);
   am_render::end_cleanly_on_signals();
-  // Reading a pack converts each member's time stamp with mktime, which re-reads the zone
-  // file every time unless TZ names it; set before the workers are forked, so all inherit
-  // it. am-render shows no times, so nothing it prints changes.
-  setenv("TZ", ":/etc/localtime", 0);
   am_render::Options o = am_render::parse_options(argc, argv);
   am_render::Drawing d;
   d.as_stdout = o.as_stdout;

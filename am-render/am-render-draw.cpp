@@ -11,10 +11,9 @@
 
 #include "am_proj.h"
 #include "am-render.h"
-#include "backend.h"
 #include "dosfs.h"
 #include "dosfs_pack.h"
-#include "headless_backend.h"
+#include "headless.h"
 #include "renderer_hooks.h"
 #include "safe_output.h"
 #include "viewer.h"
@@ -92,13 +91,41 @@ std::string read_failure_text(const std::string& path, int e) {
 
 namespace {
 
-// Opens `path` as the drawing will; a clear message when it cannot be read.
-bool check_readable(const std::string& path, const std::string& shown, dosfs::TextReader& r,
-                    std::string& error) {
-  dosfs::DosError e = dosfs::text_open(r, path);
+// What `src` stands for, as the viewer's list gives an entry: the member of the pack its
+// path goes through, read through src.members; else the file its DOS name finds.
+amview::ListedFile listed_file_of(const Source& src) {
+  amview::ListedFile file;
+  std::string host;
+  if (dosfs::resolve_name(src.path, host) == dosfs::kOk &&
+      dosfs::pack_split_path(host, file.pack, file.member_path)) {
+    file.member_index = src.member_index;
+    file.read = src.members;
+  }
+  return file;
+}
+
+// Opens `file` as the drawing will; a clear message when it cannot be read.
+bool check_readable(const Source& src, const amview::ListedFile& file, const std::string& shown,
+                    dosfs::TextReader& r, std::string& error) {
+  dosfs::DosError e = amview::listed_file_open(r, src.path, file);
   if (e == dosfs::kOk) return true;
-  error = "cannot read " + shown + ": " + read_failure_text(path, e);
+  error = "cannot read " + shown + ": " + read_failure_text(src.path, e);
   return false;
+}
+
+// After the drawing of a member read through a bound: the rest of it is read, to the
+// bound, so that a checksum or size that does not hold fails it; `out` tells whether the
+// bound cut it short.
+bool read_member_rest(const Source& src, const amview::ListedFile& file,
+                      const std::string& shown, Picture& out, std::string& error) {
+  if (file.pack.empty() || file.read == nullptr) return true;
+  const dosfs::DosError rest = dosfs::member_read_rest(*file.read);
+  if (rest != dosfs::kOk) {
+    error = "cannot read " + shown + ": " + read_failure_text(src.path, rest);
+    return false;
+  }
+  out.member_cut = file.read->cut;
+  return true;
 }
 
 // Appends one row of `width` cells to the picture, cut or padded to the picture's width.
@@ -127,18 +154,19 @@ void picture_of(const console::Screen& s, const std::deque<std::vector<uint8_t>>
 
 }  // namespace
 
-bool draw_as_viewer(const std::string& path, const std::string& shown, bool tall,
+bool draw_as_viewer(const Source& src, const std::string& shown, bool tall,
                     void (*on_read_error)(int dos_error), Picture& out, std::string& error) {
+  const amview::ListedFile file = listed_file_of(src);
   {
     dosfs::TextReader r;
-    if (!check_readable(path, shown, r, error)) return false;
+    if (!check_readable(src, file, shown, r, error)) return false;
   }
   console::console_open_headless();  // no keys: the marquee ends after its first frame
   capture = Capture{};
   amview::render_hooks.before_scroll = tall ? keep_top_row : nullptr;
   amview::render_hooks.drawn = keep_drawn;
   amview::render_hooks.read_failed = on_read_error;
-  amview::render_file(path, 0, amview::kViewMode);
+  amview::render_file(src.path, 0, amview::kViewMode, file);
   amview::render_hooks = amview::RenderHooks{};
   if (!capture.have_drawn) {
     error = "the drawing of " + shown + " did not finish";
@@ -147,23 +175,24 @@ bool draw_as_viewer(const std::string& path, const std::string& shown, bool tall
   picture_of(capture.drawn, capture.scrolled, out);
   out.rows_dropped = capture.dropped;
   capture = Capture{};  // the rows kept are copied: give their memory back for the next file
-  return true;
+  return read_member_rest(src, file, shown, out, error);
 }
 
-bool draw_as_stdout(const std::string& path, const std::string& shown, Picture& out,
+bool draw_as_stdout(const Source& src, const std::string& shown, Picture& out,
                     std::string& error) {
+  const amview::ListedFile file = listed_file_of(src);
   dosfs::TextReader r;
-  if (!check_readable(path, shown, r, error)) return false;
+  if (!check_readable(src, file, shown, r, error)) return false;
   console::HeadlessOptions options;
   options.stdout_is_screen = true;
   console::console_open_headless(console::KeyScript{}, options);
   am_proj::stream_screen(r);
   if (dosfs::text_error(r) != dosfs::kOk) {
-    error = "cannot read " + shown + ": " + read_failure_text(path, dosfs::text_error(r));
+    error = "cannot read " + shown + ": " + read_failure_text(src.path, dosfs::text_error(r));
     return false;
   }
-  picture_of(console::console_screen(), {}, out);
-  return true;
+  picture_of(console::video_memory(), {}, out);
+  return read_member_rest(src, file, shown, out, error);
 }
 
 }  // namespace am_render

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dosfs_pack.h"
+#include "member_output_path.h"
 #include "printable_name.h"
 
 namespace am_render {
@@ -60,7 +61,7 @@ void plan_pack_jobs(const std::string& pack, const Options& o, std::set<std::str
       messages.failures.push_back(shown + " is left out: its name is an absolute path");
       return true;
     }
-    dosfs::PackOutputPath out = dosfs::pack_member_output_path(m.path);
+    PackOutputPath out = pack_member_output_path(m.path);
     if (out.path.empty()) {
       messages.failures.push_back(shown + " is left out: its name has nothing to write");
       return true;

@@ -10,6 +10,10 @@
 #include "raster.h"
 #include "vga_palette.h"
 
+namespace dosfs {
+struct MemberRead;  // dosfs_pack.h
+}
+
 namespace am_render {
 
 // With --tall, at most this many rows that scrolled off are kept (the last ones), so no
@@ -25,18 +29,30 @@ struct Picture {
   int cursor_x = 1, cursor_y = 1;
   bool short_font = false, double_width = false;  // as the screen's mode drew its cells
   bool rows_dropped = false;  // --tall kept only the last kMaxTallRows rows that scrolled off
+  bool member_cut = false;    // a pack member held more than its bound: only that is drawn
+};
+
+// What is drawn: `path` (a FILE as given, or a pack's member as PACK/MEMBER), and when it
+// is a member, the entry of the pack's listing it was planned from (UINT64_MAX: the first
+// member of that name) and the bounded read its bytes come through, which the caller keeps
+// from member to member.
+struct Source {
+  std::string path;
+  uint64_t member_index = UINT64_MAX;
+  dosfs::MemberRead* members = nullptr;
 };
 
 // The viewer's drawing: render_file on a headless screen with a virtual clock, the screen
 // as the file left it after its last line end (before the marquee). `tall`: the rows that
 // scrolled off the top come first. Messages name the file as `shown` (already printable).
 // A read error in the middle of the file ends the process through `on_read_error`, which
-// must not return (the renderer would end the program its own way).
-bool draw_as_viewer(const std::string& path, const std::string& shown, bool tall,
+// must not return (the renderer would end the program its own way). A member is read to
+// its end (or its bound) after the drawing, so that damage found only there fails it.
+bool draw_as_viewer(const Source& src, const std::string& shown, bool tall,
                     void (*on_read_error)(int dos_error), Picture& out, std::string& error);
 // The application program's drawing: the file read as C text in pieces of 199 and written
 // to standard output on a headless 80x25 screen.
-bool draw_as_stdout(const std::string& path, const std::string& shown, Picture& out,
+bool draw_as_stdout(const Source& src, const std::string& shown, Picture& out,
                     std::string& error);
 // The host file the FILE `path` reads: the file its DOS name opens (in another case, or
 // through an alias), or for a member path the pack it goes through.
