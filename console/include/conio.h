@@ -1,7 +1,8 @@
 // The console: the PC text screen, keyboard, timer and standard input/output that both
 // programs were written for, provided on a modern system. The programs include it beside
 // the console's other public headers: screen.h (the screen model everything draws into; a
-// backend only mirrors it), video_memory.h, dosfs.h and dosfs_pack.h (the file services).
+// backend only mirrors it) and video_memory.h, and the file services beside it (dosfs.h and
+// dosfs_pack.h, the dosfs library of their own).
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "console_state.h"
-#include "dosfs_pack_wait.h"
+#include "dosfs_pack_wait_hook.h"
 #include "stream_backend.h"
 #include "signals.h"
 #include "terminal_backend.h"
