@@ -65,6 +65,7 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/am_render_vs_ansilove.sh"; bench/am_render_vs_ansilove.sh $(BUILD)
 	@echo "== bench/am_render_pack_vs_files.sh"; bench/am_render_pack_vs_files.sh $(BUILD)
+	@echo "== bench/am_render_info.sh"; bench/am_render_info.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

@@ -113,6 +113,15 @@ bool check_readable(const Source& src, const amview::ListedFile& file, const std
   return false;
 }
 
+}  // namespace
+
+bool open_source(const Source& src, const std::string& shown, dosfs::TextReader& r,
+                 std::string& error) {
+  return check_readable(src, listed_file_of(src), shown, r, error);
+}
+
+namespace {
+
 // After the drawing of a member read through a bound: the rest of it is read, to the
 // bound, so that a checksum or size that does not hold fails it; `out` tells whether the
 // bound cut it short.

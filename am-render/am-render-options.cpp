@@ -16,6 +16,7 @@ constexpr char kUsage[] =
     "                 [--tall] [--colors=DEPTH] FILE\n"
     "       am-render --stdout [--dump | --text] FILE\n"
     "       am-render --out-dir DIR [--png | --text | --dump] [--tall] [--stdout] [-j N] FILE...\n"
+    "       am-render --info [--json] FILE...\n"
     "       am-render --help | --version\n"
     "  --stdout     draw FILE as the application program shows a screen file\n"
     "               (standard output through the console's ANSI.SYS interpreter);\n"
@@ -36,6 +37,11 @@ constexpr char kUsage[] =
     "               (.zip, .7z, .rar, .lzh, a tar, .cab, .iso) has its art members\n"
     "               drawn into DIR/PACK/; ARJ packs cannot be read\n"
     "  -j N         draw N files at a time (default: one a core)\n"
+    "  --info       print each FILE's SAUCE record (title, author, group, date, size,\n"
+    "               types, flags, font, comments), or \"no SAUCE record\"; a pack's\n"
+    "               art members one by one; with --out-dir, draw as well and write\n"
+    "               DIR/index.json with each file's record and output name\n"
+    "  --json       with --info: one JSON object a line\n"
     "A FILE - is standard input; PACK.zip/MEMBER is one member of a pack; after --\n"
     "every argument is a FILE.\n"
     "Exit status: 0 all drawn, 1 some files failed, 2 bad usage or nothing drawn.\n"
@@ -108,7 +114,11 @@ void check_forms(const Options& o, int outputs) {
     usage_error("--stdout prints with --dump or --text only");
   if (o.depth_given && o.output != Output::text) usage_error("--colors goes with --text");
   if (o.look_given && o.output != Output::png) usage_error("--font-width and --scale go with --png");
-  if (!o.to_dir && o.files.size() > 1) usage_error("several FILEs need --out-dir");
+  if (o.json && !o.info) usage_error("--json goes with --info");
+  if (o.info && !o.to_dir &&
+      (outputs > 0 || o.as_stdout || o.tall || o.depth_given || o.look_given))
+    usage_error("--info prints records and draws nothing, unless with --out-dir");
+  if (!o.to_dir && !o.info && o.files.size() > 1) usage_error("several FILEs need --out-dir");
   if (!o.to_dir && o.workers > 0) usage_error("-j goes with --out-dir");
   int stdin_files = 0;
   for (const std::string& f : o.files) stdin_files += f == "-";
@@ -156,6 +166,10 @@ Options parse_options(int argc, char** argv) {
       std::exit(cli::print_version(kInfo));
     } else if (std::strcmp(a, "--stdout") == 0) {
       o.as_stdout = true;
+    } else if (std::strcmp(a, "--info") == 0) {
+      o.info = true;
+    } else if (std::strcmp(a, "--json") == 0) {
+      o.json = true;
     } else if (std::strcmp(a, "--tall") == 0) {
       o.tall = true;
     } else if (std::strcmp(a, "--dump") == 0) {

@@ -26,6 +26,8 @@ struct Options {
   bool look_given = false;     // --font-width or --scale
   bool depth_given = false;    // --colors
   console::ColourDepth depth = console::ColourDepth::truecolor;
+  bool info = false;           // --info: the files' SAUCE records
+  bool json = false;           // --json: those as JSON lines
   std::vector<std::string> files;  // "-" is standard input
 };
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "am-render-info.h"
 #include "am-render-jobs.h"
 #include "am-render-options.h"
 #include "am-render-stdin.h"
@@ -75,6 +76,14 @@ int main(int argc, char** argv) {
   for (const std::string& f : o.files)
     if (f == "-" && !am_render::copy_stdin(stdin_copy, error)) fail(error);
   am_render::PlanMessages plan;
+  if (o.info && !o.to_dir) {
+    std::vector<am_render::Job> files = am_render::plan_info_jobs(o, stdin_copy, plan);
+    for (const std::string& n : plan.failures) std::fprintf(stderr, "am-render: %s\n", n.c_str());
+    int status = am_render::print_info(files, o.json);
+    am_render::remove_stdin_copy();
+    if (status == am_render::kAllDone && !plan.failures.empty()) status = am_render::kSomeFailed;
+    return status;
+  }
   std::vector<am_render::Job> jobs = am_render::plan_jobs(o, stdin_copy, plan);
   for (const std::string& n : plan.notes) std::fprintf(stderr, "am-render: %s\n", n.c_str());
   for (const std::string& n : plan.failures) std::fprintf(stderr, "am-render: %s\n", n.c_str());
@@ -87,6 +96,10 @@ int main(int argc, char** argv) {
   // Nothing to draw (a pack with no art, every FILE refused): no worker is started.
   am_render::Outcome done;
   if (!jobs.empty()) done = am_render::run_jobs(jobs, d, worker_count(o), progress);
+  if (o.info && !am_render::write_index(jobs, o.out_dir, error)) {
+    std::fprintf(stderr, "am-render: %s\n", error.c_str());
+    ++done.failed;
+  }
   am_render::remove_stdin_copy();
   if (!done.started || done.drawn == 0) return kNothingDone;
   return done.failed + plan.failures.size() > 0 ? am_render::kSomeFailed : am_render::kAllDone;

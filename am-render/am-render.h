@@ -12,6 +12,7 @@
 
 namespace dosfs {
 struct MemberRead;  // dosfs_pack.h
+struct TextReader;  // dosfs.h
 }
 
 namespace am_render {
@@ -54,6 +55,10 @@ bool draw_as_viewer(const Source& src, const std::string& shown, bool tall,
 // to standard output on a headless 80x25 screen.
 bool draw_as_stdout(const Source& src, const std::string& shown, Picture& out,
                     std::string& error);
+// Opens `src` for reading as the drawings do (a member through src.members); false with
+// "cannot read SHOWN: why" in `error`.
+bool open_source(const Source& src, const std::string& shown, dosfs::TextReader& r,
+                 std::string& error);
 // The host file the FILE `path` reads: the file its DOS name opens (in another case, or
 // through an alias), or for a member path the pack it goes through.
 std::string host_file_of(const std::string& path);

@@ -1,0 +1,26 @@
+// am-render --info: the SAUCE record of each FILE (or each art member of a pack), as a
+// block of text, as JSON lines for scripts, or with --out-dir as DIR/index.json beside the
+// drawings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "am-render-jobs.h"
+#include "am-render-options.h"
+
+namespace am_render {
+
+// The files --info reads without --out-dir: each FILE, a pack's art members one by one.
+std::vector<Job> plan_info_jobs(const Options& o, const std::string& stdin_copy,
+                                PlanMessages& messages);
+
+// Prints the record of every job to standard output (`json`: one JSON object a line); a
+// file that cannot be read is said on standard error. The exit status.
+int print_info(const std::vector<Job>& jobs, bool json);
+
+// Writes `out_dir`/index.json: a JSON array of each job's file, output name and record,
+// whole or not at all. False with a message in `error`.
+bool write_index(const std::vector<Job>& jobs, const std::string& out_dir, std::string& error);
+
+}  // namespace am_render
