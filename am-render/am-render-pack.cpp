@@ -14,17 +14,6 @@ constexpr const char* kArtEndings[] = {".ans", ".asc", ".ice", ".diz", ".nfo", "
 // folder would be DIR itself or the folder above it.
 constexpr char kNamelessPack[] = "pack";
 
-bool ends_with_any_case(const std::string& s, const char* end) {
-  const size_t n = std::strlen(end);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = s[s.size() - n + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != end[i]) return false;
-  }
-  return true;
-}
-
 // "art/ACiD-97.ZIP" gives "ACiD-97", "old/AM-95.tar.gz" "AM-95"; a pack known by its
 // content alone keeps its whole name ("art/ACID.DAT" gives "ACID.DAT").
 std::string pack_folder_name(const std::string& pack) {
@@ -37,7 +26,7 @@ std::string pack_folder_name(const std::string& pack) {
 
 bool is_art_member(const std::string& name) {
   for (const char* end : kArtEndings)
-    if (ends_with_any_case(name, end)) return true;
+    if (dosfs::ends_ignoring_case(name, end)) return true;
   return false;
 }
 

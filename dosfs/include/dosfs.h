@@ -98,6 +98,10 @@ inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
   return true;
 }
+// True when `s` ends in `end` but for the case of ASCII letters (".ZIP" is ".zip").
+inline bool ends_ignoring_case(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && equal_ignoring_case(s.substr(s.size() - end.size()), end);
+}
 // DOS wildcard match of an 8.3 name against a mask, field by field, without regard to case.
 bool mask_matches(const char* mask, const char* name83);
 // True when the host name is a valid DOS 8.3 name as it stands (either case).

@@ -39,21 +39,10 @@ constexpr Ending kEndings[] = {
     {".tzst", PackKind::tar},    {".cab", PackKind::cab},      {".iso", PackKind::iso9660},
 };
 
-bool ends_with_any_case(const std::string& s, const char* end) {
-  const size_t n = std::strlen(end);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = s[s.size() - n + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != end[i]) return false;
-  }
-  return true;
-}
-
 // The ending of `name` that names a pack form; null when it has none.
 const Ending* pack_ending(const std::string& name) {
   for (const Ending& e : kEndings)
-    if (ends_with_any_case(name, e.text)) return &e;
+    if (ends_ignoring_case(name, e.text)) return &e;
   return nullptr;
 }
 
