@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "am-render.h"
+#include "am_render.h"
 #include "headless_backend.h"
 
 namespace am_shot {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "am-render-options.h"
-#include "am-render.h"
+#include "am_render_options.h"
+#include "am_render.h"
 
 namespace am_render {
 
@@ -39,7 +39,7 @@ struct Drawing {
 // The jobs of `o`, in the order given. In a folder every FILE gets its base name plus the
 // output's ending; a name already given to an earlier FILE gets .2, .3 ... before the
 // ending instead, with a note. A pack gets a folder of its own and a job for each of its
-// art members (am-render-pack.h). `stdin_copy` is what "-" is read from.
+// art members (am_render_pack.h). `stdin_copy` is what "-" is read from.
 std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
                            PlanMessages& messages);
 

@@ -1,4 +1,4 @@
-#include "am-render-pack.h"
+#include "am_render_pack.h"
 
 #include <cstring>
 

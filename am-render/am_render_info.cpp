@@ -1,9 +1,9 @@
-#include "am-render-info.h"
+#include "am_render_info.h"
 
 #include <cstdio>
 #include <set>
 
-#include "am-render-pack.h"
+#include "am_render_pack.h"
 #include "dosfs_pack.h"
 #include "dosfs_sauce.h"
 #include "json_text.h"

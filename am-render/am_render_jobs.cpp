@@ -1,4 +1,4 @@
-#include "am-render-jobs.h"
+#include "am_render_jobs.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "am-render-pack.h"
+#include "am_render_pack.h"
 #include "dosfs_pack.h"
 #include "printable_name.h"
 #include "safe_output.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "am-render-jobs.h"
+#include "am_render_jobs.h"
 
 namespace am_render {
 

@@ -1,5 +1,5 @@
 // The two printed forms of a picture: the cell dump and coloured UTF-8 text.
-#include "am-render.h"
+#include "am_render.h"
 #include "cp437.h"
 #include "vga_palette.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "am-render-jobs.h"
+#include "am_render_jobs.h"
 
 namespace am_render {
 

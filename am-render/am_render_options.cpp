@@ -1,4 +1,4 @@
-#include "am-render-options.h"
+#include "am_render_options.h"
 
 #include <cstdio>
 #include <cstdlib>

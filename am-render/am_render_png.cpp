@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "am-render.h"
+#include "am_render.h"
 #include "png_writer.h"
 #include "safe_output.h"
 #include "vga_palette.h"

@@ -1,6 +1,6 @@
-// am-render: the command line. See am-render.h for what each form draws, and
-// am-render-workers.h for how a collection is drawn several files at a time.
-#include "am-render.h"
+// am-render: the command line. See am_render.h for what each form draws, and
+// am_render_workers.h for how a collection is drawn several files at a time.
+#include "am_render.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "am-render-info.h"
-#include "am-render-jobs.h"
-#include "am-render-options.h"
-#include "am-render-stdin.h"
-#include "am-render-workers.h"
+#include "am_render_info.h"
+#include "am_render_jobs.h"
+#include "am_render_options.h"
+#include "am_render_stdin.h"
+#include "am_render_workers.h"
 #include "headless.h"  // colour_depth_from_env: the depth the viewer would use here
 #include "printable_name.h"
 

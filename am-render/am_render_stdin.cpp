@@ -1,4 +1,4 @@
-#include "am-render-stdin.h"
+#include "am_render_stdin.h"
 
 #include <unistd.h>
 

@@ -10,7 +10,7 @@
 #include <deque>
 
 #include "am_proj.h"
-#include "am-render.h"
+#include "am_render.h"
 #include "dosfs.h"
 #include "dosfs_pack.h"
 #include "headless.h"

@@ -1,4 +1,4 @@
-#include "am-render-workers.h"
+#include "am_render_workers.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "am-render-stdin.h"
+#include "am_render_stdin.h"
 #include "dosfs_pack.h"
 #include "safe_output.h"
 #include "write_all.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "am-render-jobs.h"
-#include "am-render-options.h"
+#include "am_render_jobs.h"
+#include "am_render_options.h"
 
 namespace am_render {
 
