@@ -255,8 +255,7 @@ void exit_viewer() {
   console::clrscr();
   console::cputs(kBanner);
   console::cputs("\r\n");
-  write_cut_pack_notice();
-  console::console_end(0, std::string(kBanner) + "\n");
+  end_with_text(0, std::string(kBanner) + "\n");
 }
 
 // "Runtime error NNN at PLACE." after the terminal is restored, exit code n. The saver's

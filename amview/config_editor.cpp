@@ -71,20 +71,7 @@ std::string shown_directory(const std::string& host_path) {
 // The mask as the screen shows it. It is code page 437 text as typed (0x82 is its "é"),
 // so each byte stays its glyph; only a control byte, which cwrite would act on, is shown
 // as the text \xNN, in the directory's form.
-std::string shown_mask(const std::string& mask) {
-  std::string out;
-  for (char ch : mask) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    if (b >= ' ') {
-      out.push_back(ch);
-      continue;
-    }
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "\\x%02X", b);
-    out += hex;
-  }
-  return out;
-}
+std::string shown_mask(const std::string& mask) { return dosfs::cp437_text_shown(mask); }
 
 // A line below the box, light red on black, in the colours the input had before.
 void show_notice(const char* text) {

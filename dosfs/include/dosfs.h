@@ -309,6 +309,9 @@ std::string host_text_from_cp437(const std::string& cp437);
 // glyph ('?' when code page 437 has none), a control character or a byte that is not
 // UTF-8 as the text \xNN, so the name is shown byte for byte and nothing in it acts.
 std::string host_text_shown_cp437(const std::string& host);
+// Code page 437 text (a typed setting) to show on the screen: each byte its glyph, a
+// control byte below 32 as the text \xNN, as host_text_shown_cp437 shows one.
+std::string cp437_text_shown(const std::string& cp437);
 // A host name for a report on the terminal: printable UTF-8 as it is, every other byte
 // (C0 and C1 controls, DEL, bytes of no valid UTF-8 sequence) as the text \xNN.
 std::string host_text_escaped(const std::string& host);

@@ -88,6 +88,17 @@ std::string host_text_shown_cp437(const std::string& host) {
   });
 }
 
+std::string cp437_text_shown(const std::string& cp437) {
+  std::string out;
+  for (char ch : cp437) {
+    if (static_cast<unsigned char>(ch) < ' ')
+      append_escape(out, static_cast<unsigned char>(ch));
+    else
+      out.push_back(ch);
+  }
+  return out;
+}
+
 std::string host_text_escaped(const std::string& host) {
   return escape_unprintable(host, [&host](std::string& out, char32_t, size_t i, size_t len) {
     out.append(host, i, len);
