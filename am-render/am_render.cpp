@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   d.as_stdout = o.as_stdout;
   d.tall = o.tall;
   d.output = o.output;
+  d.look = o.look;
   const bool to_stdout = !o.to_dir && !(o.output == am_render::Output::png && o.png_path != "-");
   if (o.depth_given)
     d.depth = o.depth;
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (o.output == am_render::Output::png) {
     if (!am_render::load_png_fonts(fonts, error)) fail(am_render::printable_name(error));
-    d.png = {&fonts, o.font_width, o.scale};
+    d.png.fonts = &fonts;
+    d.png.scale = o.scale;
   }
   if (o.to_dir) prepare_out_dir(o.out_dir);
   std::string stdin_copy;

@@ -31,6 +31,8 @@ struct Picture {
   bool short_font = false, double_width = false;  // as the screen's mode drew its cells
   bool rows_dropped = false;  // --tall kept only the last kMaxTallRows rows that scrolled off
   bool member_cut = false;    // a pack member held more than its bound: only that is drawn
+  // The blink bit as the background's intensity (iCE colours): backgrounds 8-15, no blink.
+  bool bright_backgrounds = false;
 };
 
 // What is drawn: `path` (a FILE as given, or a pack's member as PACK/MEMBER), and when it
@@ -68,22 +70,30 @@ std::string host_file_of(const std::string& path);
 // error's ("Input/output error"; in a pack, a missing member or damage).
 std::string read_failure_text(const std::string& path, int dos_error);
 
-// "screen COLS ROWS", a line of hex cells per row, "cursor X Y".
+// "screen COLS ROWS" (and " ice" when the picture has bright backgrounds), a line of hex
+// cells per row, the attribute bytes as the file set them, "cursor X Y".
 void print_dump(const Picture& p, FILE* out);
-// UTF-8 glyphs with colour escapes at depth `depth`, a line per row, reset at each row's end.
+// UTF-8 glyphs with colour escapes at depth `depth`, a line per row, reset at each row's
+// end; bright backgrounds as their colours, else the blink bit as SGR blink.
 void print_text(const Picture& p, console::ColourDepth depth, FILE* out);
 
+// The rows of a picture `height` pixels high stretched by 1.35 in whole pixel rows, as a
+// VGA monitor showed its 400-line modes on a 4:3 screen (400 rows become 540).
+int dos_aspect_height(int height);
+
 // How a PNG is drawn: the console's raster with its fonts, 8 or 9 pixels a cell's width,
-// every pixel a square of `scale`.
+// every pixel a square of `scale`, its rows stretched to the DOS aspect or not.
 struct PngLook {
   const console::RasterFonts* fonts = nullptr;
   int font_width = 8;
   int scale = 1;
+  bool dos_aspect = false;
 };
 // The fonts of --png and am-shot: the raster's own, or the 8x16 font AM_RENDER_FONT names.
 bool load_png_fonts(console::RasterFonts& fonts, std::string& error);
 // Writes the picture as a PNG through the console's raster, in the VGA palette; blink
-// shown steady, no cursor.
+// shown steady (or bright backgrounds), no cursor; with the DOS aspect every pixel row
+// is repeated once or twice, the doubled ones spread evenly.
 bool write_picture_png(const Picture& p, const PngLook& look, FILE* out, std::string& error);
 // The same into the file `path`, whole or not at all (safe_output.h).
 bool write_picture_png_file(const Picture& p, const PngLook& look, const std::string& path,

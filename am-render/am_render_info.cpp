@@ -24,17 +24,7 @@ struct Found {
 // The record of `job`, a member read to at most kMaxMemberBytes as the drawings read it.
 Found read_record(const Job& job, dosfs::MemberRead& members) {
   Found f;
-  members.max_bytes = kMaxMemberBytes;
-  dosfs::pack_fault_clear();
-  dosfs::TextReader r;
-  if (!open_source(Source{job.input, job.member_index, &members}, job.shown, r, f.error))
-    return f;
-  const dosfs::DosError e = dosfs::sauce_read(r, f.sauce, f.record);
-  if (e != dosfs::kOk) {
-    f.error = "cannot read " + job.shown + ": " + read_failure_text(job.input, e);
-    return f;
-  }
-  f.read = true;
+  f.read = read_job_record(job, members, f.sauce, f.record, f.error);
   return f;
 }
 
@@ -115,6 +105,20 @@ std::string file_json(const Job& job, const Found& f, const std::string* output)
 }
 
 }  // namespace
+
+bool read_job_record(const Job& job, dosfs::MemberRead& members, dosfs::SauceRecord& record,
+                     bool& found, std::string& error) {
+  found = false;
+  members.max_bytes = kMaxMemberBytes;
+  dosfs::pack_fault_clear();
+  dosfs::TextReader r;
+  if (!open_source(Source{job.input, job.member_index, &members}, job.shown, r, error))
+    return false;
+  const dosfs::DosError e = dosfs::sauce_read(r, record, found);
+  if (e == dosfs::kOk) return true;
+  error = "cannot read " + job.shown + ": " + read_failure_text(job.input, e);
+  return false;
+}
 
 std::vector<Job> plan_info_jobs(const Options& o, const std::string& stdin_copy,
                                 PlanMessages& messages) {

@@ -7,9 +7,15 @@
 #include <vector>
 
 #include "am_render_jobs.h"
+#include "dosfs_sauce.h"
 #include "am_render_options.h"
 
 namespace am_render {
+
+// Reads the SAUCE record of `job` (`found`: it has one), a member through `members` to at
+// most kMaxMemberBytes as the drawings read it; false with "cannot read ..." in `error`.
+bool read_job_record(const Job& job, dosfs::MemberRead& members, dosfs::SauceRecord& record,
+                     bool& found, std::string& error);
 
 // The files --info reads without --out-dir: each FILE, a pack's art members one by one.
 std::vector<Job> plan_info_jobs(const Options& o, const std::string& stdin_copy,

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+#include "am_render_info.h"
+#include "am_render_look.h"
 #include "am_render_pack.h"
 #include "dosfs_pack.h"
 #include "printable_name.h"
@@ -95,6 +97,21 @@ bool plan_pack(const std::string& file, const std::string& path, const Options& 
   return true;
 }
 
+// The look of `job` in drawing `d` (its record read through `records` when it decides
+// any of it) on the picture and the PNG's look; false when the record cannot be read.
+bool apply_look(const Job& job, const Drawing& d, dosfs::MemberRead& records, Picture& p,
+                PngLook& png, std::string& error) {
+  dosfs::SauceRecord record;
+  bool found = false;
+  if (look_needs_record(d.look, d.output) && !read_job_record(job, records, record, found, error))
+    return false;
+  const Look look = look_of(d.look, d.output, found ? &record : nullptr);
+  p.bright_backgrounds = look.bright_backgrounds;
+  png.font_width = look.font_width;
+  png.dos_aspect = look.dos_aspect;
+  return true;
+}
+
 }  // namespace
 
 const char* ending(Output o) {
@@ -140,16 +157,18 @@ std::vector<Job> plan_jobs(const Options& o, const std::string& stdin_copy,
   return jobs;
 }
 
-bool run_job(const Job& job, const Drawing& d, dosfs::MemberRead& members,
+bool run_job(const Job& job, const Drawing& d, const JobReads& reads,
              void (*on_read_error)(int dos_error), std::string& error, std::string& note) {
   Picture p;
   // A member (a pack's, or PACK.zip/MEMBER) is read to at most kMaxMemberBytes.
-  members.max_bytes = kMaxMemberBytes;
-  const Source src{job.input, job.member_index, &members};
+  reads.drawing->max_bytes = kMaxMemberBytes;
+  const Source src{job.input, job.member_index, reads.drawing};
   dosfs::pack_fault_clear();
   bool drawn = d.as_stdout ? draw_as_stdout(src, job.shown, p, error)
                            : draw_as_viewer(src, job.shown, d.tall, on_read_error, p, error);
   if (!drawn) return false;
+  Drawing as_drawn = d;
+  if (!apply_look(job, d, *reads.record, p, as_drawn.png, error)) return false;
   if (p.rows_dropped)
     note = job.shown + ": only the last " + std::to_string(kMaxTallRows) +
            " rows that scrolled off are shown";
@@ -157,13 +176,13 @@ bool run_job(const Job& job, const Drawing& d, dosfs::MemberRead& members,
     note += (note.empty() ? job.shown + ":" : ";") + " only the first " +
             std::to_string(kMaxMemberBytes) + " bytes of the member are drawn";
   const safe_output::Writer write = [&](FILE* out, std::string& why) {
-    return print_picture(p, d, out, why);
+    return print_picture(p, as_drawn, out, why);
   };
   if (!job.in_dir.empty())
     return safe_output::write_file_under(job.out_dir, job.in_dir, write, error);
   if (!job.output.empty()) return safe_output::write_file(job.output, write, error);
   errno = 0;
-  bool ok = print_picture(p, d, stdout, error);
+  bool ok = print_picture(p, as_drawn, stdout, error);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     error = std::string("cannot write to standard output") + (errno ? ": " : "") +
             (errno ? std::strerror(errno) : "");

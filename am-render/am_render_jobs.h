@@ -33,7 +33,15 @@ struct Drawing {
   bool tall = false;
   Output output = Output::text;
   console::ColourDepth depth = console::ColourDepth::truecolor;
-  PngLook png;  // for --png
+  PngLook png;  // for --png: the fonts and scale (the rest is each file's look)
+  LookChoices look;
+};
+
+// The reads a worker keeps from job to job: the drawings', and the records' (so that the
+// members of a pack, in its order, cost one pass of it each way).
+struct JobReads {
+  dosfs::MemberRead* drawing = nullptr;
+  dosfs::MemberRead* record = nullptr;
 };
 
 // The jobs of `o`, in the order given. In a folder every FILE gets its base name plus the
@@ -50,9 +58,10 @@ std::string claim_name(std::set<std::string>& taken, const std::string& stem, co
 
 // Draws and writes one job; false with a message in `error`. A note for the user (rows left
 // out) goes to `note`. A read error in mid-file calls `on_read_error`, which must not return.
-// A member is read through `members`, kept by the caller from job to job, so that the
-// members of a pack drawn in its order cost one pass of it.
-bool run_job(const Job& job, const Drawing& d, dosfs::MemberRead& members,
+// A member is read through `reads`, kept by the caller from job to job, so that the
+// members of a pack drawn in its order cost one pass of it. The file's SAUCE record is
+// read when the look leaves anything to it.
+bool run_job(const Job& job, const Drawing& d, const JobReads& reads,
              void (*on_read_error)(int dos_error), std::string& error, std::string& note);
 
 }  // namespace am_render

@@ -12,8 +12,8 @@ namespace am_render {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: am-render [--dump | --text | --png OUT.png [--font-width 8|9] [--scale N]]\n"
-    "                 [--tall] [--colors=DEPTH] FILE\n"
+    "usage: am-render [--dump | --text | --png OUT.png [--font-width auto|8|9] [--scale N]\n"
+    "                 [--aspect=auto|square|dos]] [--ice=auto|on|off] [--tall] [--colors=DEPTH] FILE\n"
     "       am-render --stdout [--dump | --text] FILE\n"
     "       am-render --out-dir DIR [--png | --text | --dump] [--tall] [--stdout] [-j N] FILE...\n"
     "       am-render --info [--json] FILE...\n"
@@ -26,9 +26,16 @@ constexpr char kUsage[] =
     "  --png        write the screen as a PNG, as the VGA drew it (OUT - : standard\n"
     "               output; a name that begins with - as --png=NAME or ./NAME), never\n"
     "               over the FILE drawn\n"
-    "  --font-width 8|9  the PNG's cells 8 pixels wide (the default) or 9, as the VGA's\n"
-    "               25-row modes drew them (720x400 for 80x25)\n"
+    "  --font-width auto|8|9  the PNG's cells 8 pixels wide or 9, as the VGA's 25-row\n"
+    "               modes drew them (720x400 for 80x25); auto (the default): the letter\n"
+    "               spacing of FILE's SAUCE record, else 8\n"
     "  --scale N    every pixel of the PNG a square of N (1-8, default 1)\n"
+    "  --aspect=auto|square|dos  the PNG's pixels square, or its rows stretched by 1.35\n"
+    "               as a VGA monitor showed the 400-line modes (dos: 400 rows become\n"
+    "               540); auto (the default): dos when the record says legacy aspect\n"
+    "  --ice=auto|on|off  the blink bit as the background's intensity (iCE colours:\n"
+    "               backgrounds 8-15, nothing blinks), or as blink (off); auto (the\n"
+    "               default): as FILE's SAUCE record says\n"
     "  --tall       put every row that scrolled off the top above the final screen\n"
     "  --colors=24bit|256|16  the colours of --text; by default those the terminal\n"
     "               has (TERM, COLORTERM) when standard output is one, else 24-bit\n"
@@ -55,7 +62,9 @@ constexpr cli::ProgramInfo kInfo{"am-render", kUsage};
 constexpr char kFolderValue[] = "the folder to draw into";
 constexpr char kDepthValue[] = "a colour depth (24bit, 256 or 16)";
 constexpr char kJobsValue[] = "the number of files to draw at a time";
-constexpr char kWidthValue[] = "the width of a cell in pixels (8 or 9)";
+constexpr char kWidthValue[] = "the width of a cell in pixels (auto, 8 or 9)";
+constexpr char kAspectValue[] = "an aspect (auto, square or dos)";
+constexpr char kIceValue[] = "a choice of iCE colours (auto, on or off)";
 constexpr char kScaleValue[] = "the side of a pixel (1 to 8)";
 
 // One line on standard error: the mistake, and where the usage is.
@@ -106,6 +115,48 @@ console::ColourDepth parse_depth(const char* v) {
   usage_error(std::string("--colors is 24bit, 256 or 16, not ") + v);
 }
 
+int parse_font_width(const char* v) {
+  if (std::strcmp(v, "auto") == 0) return kFontWidthFromRecord;
+  return parse_bounded(v, 8, 9, "--font-width is auto, 8 or 9");
+}
+
+PixelAspect parse_aspect(const char* v) {
+  if (std::strcmp(v, "auto") == 0) return PixelAspect::automatic;
+  if (std::strcmp(v, "square") == 0) return PixelAspect::square;
+  if (std::strcmp(v, "dos") == 0) return PixelAspect::dos;
+  usage_error(std::string("--aspect is auto, square or dos, not ") + v);
+}
+
+IceColours parse_ice(const char* v) {
+  if (std::strcmp(v, "auto") == 0) return IceColours::automatic;
+  if (std::strcmp(v, "on") == 0) return IceColours::on;
+  if (std::strcmp(v, "off") == 0) return IceColours::off;
+  usage_error(std::string("--ice is auto, on or off, not ") + v);
+}
+
+// The options of how the cells are drawn (--font-width, --scale, --aspect, --ice, --colors)
+// at argv[i]; false when it is none of them.
+bool take_look(Options& o, int argc, char** argv, int& i) {
+  const char* v = nullptr;
+  if ((v = option_value("--font-width", kWidthValue, argc, argv, i))) {
+    o.look.font_width = parse_font_width(v), o.look_given = true;
+  } else if ((v = option_value("--scale", kScaleValue, argc, argv, i))) {
+    o.scale = parse_bounded(v, 1, console::kMaxRasterScale,
+                            "--scale is a whole number from 1 to " +
+                                std::to_string(console::kMaxRasterScale));
+    o.look_given = true;
+  } else if ((v = option_value("--aspect", kAspectValue, argc, argv, i))) {
+    o.look.aspect = parse_aspect(v), o.aspect_given = true;
+  } else if ((v = option_value("--ice", kIceValue, argc, argv, i))) {
+    o.look.ice = parse_ice(v), o.ice_given = true;
+  } else if ((v = option_value("--colors", kDepthValue, argc, argv, i))) {
+    o.depth = parse_depth(v), o.depth_given = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The checks across options, once all are read.
 void check_forms(const Options& o, int outputs) {
   if (o.files.empty()) usage_error("no FILE given");
@@ -114,9 +165,11 @@ void check_forms(const Options& o, int outputs) {
     usage_error("--stdout prints with --dump or --text only");
   if (o.depth_given && o.output != Output::text) usage_error("--colors goes with --text");
   if (o.look_given && o.output != Output::png) usage_error("--font-width and --scale go with --png");
+  if (o.aspect_given && o.output != Output::png) usage_error("--aspect goes with --png");
   if (o.json && !o.info) usage_error("--json goes with --info");
   if (o.info && !o.to_dir &&
-      (outputs > 0 || o.as_stdout || o.tall || o.depth_given || o.look_given))
+      (outputs > 0 || o.as_stdout || o.tall || o.depth_given || o.look_given ||
+       o.aspect_given || o.ice_given))
     usage_error("--info prints records and draws nothing, unless with --out-dir");
   if (!o.to_dir && !o.info && o.files.size() > 1) usage_error("several FILEs need --out-dir");
   if (!o.to_dir && o.workers > 0) usage_error("-j goes with --out-dir");
@@ -181,15 +234,8 @@ Options parse_options(int argc, char** argv) {
     } else if ((v = option_value("--out-dir", kFolderValue, argc, argv, i))) {
       if (!*v) usage_error(std::string("--out-dir needs ") + kFolderValue);
       o.out_dir = v;
-    } else if ((v = option_value("--font-width", kWidthValue, argc, argv, i))) {
-      o.font_width = parse_bounded(v, 8, 9, "--font-width is 8 or 9"), o.look_given = true;
-    } else if ((v = option_value("--scale", kScaleValue, argc, argv, i))) {
-      o.scale = parse_bounded(v, 1, console::kMaxRasterScale,
-                              "--scale is a whole number from 1 to " +
-                                  std::to_string(console::kMaxRasterScale));
-      o.look_given = true;
-    } else if ((v = option_value("--colors", kDepthValue, argc, argv, i))) {
-      o.depth = parse_depth(v), o.depth_given = true;
+    } else if (take_look(o, argc, argv, i)) {
+      continue;
     } else if ((v = option_value("--jobs", kJobsValue, argc, argv, i)) ||
                (v = option_value("-j", kJobsValue, argc, argv, i))) {
       o.workers = parse_workers(v);

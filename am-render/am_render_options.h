@@ -13,6 +13,21 @@ constexpr int kMaxWorkers = 256;  // the most -j takes, and the most workers tha
 
 enum class Output { text, dump, png };
 
+// --ice: bright backgrounds as the file's SAUCE record says, always, or never (blinking
+// cells, shown in their visible phase).
+enum class IceColours { automatic, on, off };
+// --aspect: a PNG's pixels as the record says (its legacy aspect: as a DOS monitor
+// showed them), square, or stretched to the 4:3 picture of a VGA monitor.
+enum class PixelAspect { automatic, square, dos };
+constexpr int kFontWidthFromRecord = 0;  // --font-width auto
+
+// What the SAUCE record may decide, as the command line asks for it.
+struct LookChoices {
+  IceColours ice = IceColours::automatic;
+  int font_width = kFontWidthFromRecord;  // else 8 or 9
+  PixelAspect aspect = PixelAspect::automatic;
+};
+
 struct Options {
   bool as_stdout = false;      // draw as the application program's standard output
   bool tall = false;
@@ -21,9 +36,11 @@ struct Options {
   bool to_dir = false;         // --out-dir: every FILE into out_dir
   std::string out_dir;
   int workers = 0;             // -j N; 0: one a core
-  int font_width = 8;          // --font-width: pixels a cell's width in a PNG
+  LookChoices look;            // --ice, --font-width, --aspect
   int scale = 1;               // --scale: every PNG pixel a square of this side
   bool look_given = false;     // --font-width or --scale
+  bool aspect_given = false;   // --aspect
+  bool ice_given = false;      // --ice
   bool depth_given = false;    // --colors
   console::ColourDepth depth = console::ColourDepth::truecolor;
   bool info = false;           // --info: the files' SAUCE records

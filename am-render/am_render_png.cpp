@@ -1,6 +1,7 @@
 // The picture as pixels: the console's raster draws it (the PNG and the terminal are one
 // drawing), the PNG writer packs its palette numbers two a byte. Blink is shown steady:
-// the blink bit only selects blinking, so the background is bits 4-6 alone.
+// the blink bit only selects blinking, so the background is bits 4-6 alone, unless the
+// picture has bright backgrounds, when it is the background's fourth bit.
 #include <cstdlib>
 #include <vector>
 
@@ -12,20 +13,31 @@
 namespace am_render {
 namespace {
 
+constexpr int kDosAspectPercent = 135;  // 4:3 of 640x480 pixels shown for 640x400
+
 struct PngRows {
   console::Raster raster;
+  int height = 0;               // the PNG's rows: the raster's, or more for the DOS aspect
+  int drawn = -1;               // the raster row now in `pixels`
   std::vector<uint8_t> pixels;  // one pixel row, a palette number each
 };
 
-// Pixel row y, two pixels a byte, the left one in the high bits.
+// PNG row y, two pixels a byte, the left one in the high bits. Row y shows raster row
+// y * raster height / PNG height: every raster row once, some twice, evenly spread.
 void fill_row(uint32_t y, uint8_t* row, void* context) {
   PngRows& r = *static_cast<PngRows*>(context);
-  console::raster_row(r.raster, static_cast<int>(y), r.pixels.data());
+  const auto source = static_cast<int>(static_cast<uint64_t>(y) * r.raster.height / r.height);
+  if (source != r.drawn) console::raster_row(r.raster, source, r.pixels.data());
+  r.drawn = source;
   for (size_t x = 0; x + 1 < r.pixels.size(); x += 2)
     row[x / 2] = static_cast<uint8_t>(r.pixels[x] << 4 | r.pixels[x + 1]);
 }
 
 }  // namespace
+
+int dos_aspect_height(int height) {
+  return static_cast<int>((static_cast<int64_t>(height) * kDosAspectPercent + 50) / 100);
+}
 
 bool load_png_fonts(console::RasterFonts& fonts, std::string& error) {
   const char* font = std::getenv("AM_RENDER_FONT");
@@ -39,6 +51,7 @@ bool write_picture_png(const Picture& p, const PngLook& look, FILE* out, std::st
   screen.rows = p.rows;
   screen.short_font = p.short_font;
   screen.double_width = p.double_width;
+  screen.bright_backgrounds = p.bright_backgrounds;
   console::RasterStyle style;
   style.font_width = look.font_width;
   style.scale = look.scale;
@@ -46,12 +59,13 @@ bool write_picture_png(const Picture& p, const PngLook& look, FILE* out, std::st
   style.cursor_shown = false;
   PngRows rows;
   rows.raster = console::raster_begin(*look.fonts, screen, style);
+  rows.height = look.dos_aspect ? dos_aspect_height(rows.raster.height) : rows.raster.height;
   rows.pixels.resize(static_cast<size_t>(rows.raster.width));
   console::Rgb palette[png_writer::kPaletteColours];
   for (int c = 0; c < png_writer::kPaletteColours; ++c) palette[c] = console::vga_rgb(c);
   png_writer::IndexedImage image;
   image.width = static_cast<uint32_t>(rows.raster.width);
-  image.height = static_cast<uint32_t>(rows.raster.height);
+  image.height = static_cast<uint32_t>(rows.height);
   image.palette = palette;
   image.fill = fill_row;
   image.context = &rows;

@@ -91,14 +91,17 @@ void handle_terminating_signals(void (*handler)(int)) {
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   report_fd = fd;
   worker_jobs = &jobs;
-  dosfs::MemberRead members;  // the pack of the member drawn last stays open for the next
+  // The pack of the member drawn last stays open for the next, and so does that of the
+  // record read last.
+  dosfs::MemberRead members, records;
+  const JobReads reads{&members, &records};
   for (;;) {
     uint32_t i = shared->next.fetch_add(1);
     if (i >= jobs.size()) break;
     current_job = i;
     report(kStarted, i, "");
     std::string error, note;
-    bool ok = run_job(jobs[i], d, members, worker_read_failed, error, note);
+    bool ok = run_job(jobs[i], d, reads, worker_read_failed, error, note);
     if (!note.empty()) report(kNote, i, note);
     report(ok ? kSucceeded : kFailed, i, error);
   }

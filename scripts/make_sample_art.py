@@ -258,12 +258,14 @@ def lf_only():
     return bytes(out)
 
 
-def sauce_record(title, author, group, rows, size):
+def sauce_record(title, author, group, rows, size, flags=0):
+    """A SAUCE record of character art; `flags`: bit 0 iCE colours, bits 1-2 the letter
+    spacing (1: 8 pixels, 2: 9), bits 3-4 the aspect (1: legacy, 2: square)."""
     def field(s, n):
         return s.encode("ascii")[:n].ljust(n, b" ")
     rec = b"SAUCE00" + field(title, 35) + field(author, 20) + field(group, 20) + b"20240101"
     rec += size.to_bytes(4, "little") + bytes([1, 1]) + (80).to_bytes(2, "little")
-    rec += rows.to_bytes(2, "little") + bytes(4) + bytes([0, 0]) + field("IBM VGA", 22).replace(b" ", b"\0")
+    rec += rows.to_bytes(2, "little") + bytes(4) + bytes([0, flags]) + field("IBM VGA", 22).replace(b" ", b"\0")
     assert len(rec) == 128
     return rec
 

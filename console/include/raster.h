@@ -53,13 +53,15 @@ struct RasterScreen {
   bool double_width = false;  // a 40-column mode: every pixel twice as wide
   int cursor_x = 0, cursor_y = 0;  // 1-based; 0: no cursor drawn
   uint8_t cursor_start = kDefaultCursorStart, cursor_end = kDefaultCursorEnd;
+  bool bright_backgrounds = false;  // bit 7 is the background's intensity: nothing blinks
 };
 
 // How to draw it.
 struct RasterStyle {
   int font_width = 9;  // 8 or 9
   int scale = 1;       // 1 - kMaxRasterScale, every pixel a square of this side
-  bool blink_shown = true;   // blinking cells show their glyph (else their background)
+  bool blink_shown = true;   // blinking cells show their glyph (else their background);
+                             // with bright backgrounds no cell blinks
   bool cursor_shown = true;  // the cursor's blink phase: drawn or not
 };
 

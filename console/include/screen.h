@@ -36,6 +36,10 @@ struct Screen {
   // Whole-screen scrolls so far (wrapping), so a backend can move the terminal's lines
   // with the model's instead of sending every row again.
   uint32_t scrolls = 0;
+  // The VGA with its blink bit turned off (iCE colours): bit 7 of an attribute is then the
+  // background's intensity (backgrounds 8-15) and nothing blinks. Off, as DOS left it; a
+  // program that shows such a piece sets it while the piece is shown. A mode set keeps it.
+  bool bright_backgrounds = false;
 };
 
 // The geometry of a text mode; unknown modes are 80 x 25 colour.

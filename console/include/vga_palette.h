@@ -23,7 +23,9 @@ enum class ColourDepth { truecolor, c256, c16, c8, mono };
 // A colour depth and the attributes the terminal has beside colour. Bold shows the bright
 // foregrounds 8-15 at c8 and 9-15 at mono (dark grey stays plain: bold would make it
 // brighter than light grey); reverse video shows a light grey background at mono, the one
-// VGA background lighter than most text, so bars and boxes keep their shape.
+// VGA background lighter than most text, so bars and boxes keep their shape (and white,
+// where a screen has bright backgrounds). At c8 a bright background 8-15 is shown as its
+// dark half 0-7: the terminal has no brighter background to give.
 struct ColourMode {
   ColourDepth depth;
   bool bold;

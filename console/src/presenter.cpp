@@ -12,7 +12,8 @@
 namespace console {
 namespace {
 
-constexpr uint16_t kUnknownCell = 0xFFFF;  // never equal to a shown cell (attribute < 0x80)
+// Never equal to a shown cell: a blank (0xFF among them) is kept as a space.
+constexpr uint16_t kUnknownCell = 0xFFFF;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr int kMaxRewriteGap = 4;          // unchanged cells re-sent rather than skipped
 constexpr int kJumpCostCells = 3;          // a cursor move costs about as much as 3 cells
@@ -29,11 +30,14 @@ constexpr int kBlack = 0;
 bool is_blank(uint8_t g) { return g == ' ' || g == 0x00 || g == 0xFF; }
 
 // What a cell should show: blank cells keep only their background, whose foreground
-// cannot be seen; blinking cells in their hidden phase are blanks.
-uint16_t wanted_cell(uint8_t g, uint8_t a, bool hidden_phase) {
-  if ((a & kBlinkBit) && hidden_phase) g = ' ';
-  a = static_cast<uint8_t>(a & ~kBlinkBit);
-  if (is_blank(g)) return static_cast<uint16_t>(' ' | (a & 0x70) << 8);
+// cannot be seen; blinking cells in their hidden phase are blanks. With bright
+// backgrounds the blink bit stays, as the background's fourth bit (colours 8-15).
+uint16_t wanted_cell(uint8_t g, uint8_t a, bool hidden_phase, bool bright_backgrounds) {
+  if (!bright_backgrounds) {
+    if ((a & kBlinkBit) && hidden_phase) g = ' ';
+    a = static_cast<uint8_t>(a & ~kBlinkBit);
+  }
+  if (is_blank(g)) return static_cast<uint16_t>(' ' | (a & 0xF0) << 8);
   return static_cast<uint16_t>(g | a << 8);
 }
 
@@ -226,7 +230,8 @@ int Presenter::cost_to_show(const Screen& s, ViewOrigin o, int shift, bool hidde
     const uint16_t* shown = shown_ + (from - 1) * view_cols_;
     bool in_run = false;
     for (int x = 0; x < view_cols_; ++x, cell += 2) {
-      const bool differs = shown[x] != wanted_cell(cell[0], cell[1], hidden_phase);
+      const bool differs =
+          shown[x] != wanted_cell(cell[0], cell[1], hidden_phase, s.bright_backgrounds);
       if (differs) cost += in_run ? 1 : 1 + kJumpCostCells;
       in_run = differs;
     }
@@ -334,13 +339,13 @@ void Presenter::draw_cells(const Screen& s, bool hidden_phase, std::string& out)
     uint16_t* shown = shown_ + (y - 1) * view_cols_;
     for (int x = 1; x <= view_cols_; ++x, cell += 2) {
       if (cell[1] & kBlinkBit) has_blink_ = true;
-      const uint16_t want = wanted_cell(cell[0], cell[1], hidden_phase);
+      const uint16_t want = wanted_cell(cell[0], cell[1], hidden_phase, s.bright_backgrounds);
       if (shown[x - 1] == want) continue;
       put_cell(want, x, y, shown, out);
       shown[x - 1] = want;
     }
   }
-  if (!blink_) has_blink_ = false;
+  if (!blink_ || s.bright_backgrounds) has_blink_ = false;
 }
 
 size_t Presenter::present(const Screen& s, int64_t now_us, std::string& out) {
@@ -355,7 +360,7 @@ size_t Presenter::present(const Screen& s, int64_t now_us, std::string& out) {
     bytes_sent_ += out.size() - start;
     return out.size() - start;
   }
-  const bool hidden_phase = blink_ && !raster_blink_shown(now_us);
+  const bool hidden_phase = blink_ && !s.bright_backgrounds && !raster_blink_shown(now_us);
   const ViewOrigin was = view_;
   view_ = origins_.at(l.cols, l.rows);
   if (!valid_ || message_shown_ || s.cols != shown_cols_ || s.rows != shown_rows_ ||

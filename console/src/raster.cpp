@@ -7,7 +7,7 @@ namespace {
 
 constexpr uint8_t kForegroundBits = 0x0F, kBlinkBit = 0x80;
 constexpr int kBackgroundShift = 4;
-constexpr uint8_t kBackgroundBits = 0x07;
+constexpr uint8_t kBackgroundBits = 0x07, kBrightBackgroundBits = 0x0F;
 constexpr int kCursorLineMask = 0x1F;
 constexpr int kBiosShapeLines = 8;     // programs set shapes for 8-line cells
 constexpr int kTopShapeLast = 3;       // a shape ending this high stays at the top
@@ -70,6 +70,7 @@ RasterScreen raster_screen_of(const Screen& s) {
   r.cursor_y = s.cursor_y;
   r.cursor_start = s.cursor_start;
   r.cursor_end = s.cursor_end;
+  r.bright_backgrounds = s.bright_backgrounds;
   return r;
 }
 
@@ -102,12 +103,15 @@ void raster_row(const Raster& r, int y, uint8_t* out) {
   const bool cursor_line = row + 1 == s.cursor_y && line >= r.cursor_top && line <= r.cursor_bottom;
   const int repeat = r.style.scale * (s.double_width ? 2 : 1);
   const int width = r.font->width;
+  // With bright backgrounds the blink bit is the background's fourth bit, and never hides.
+  const uint8_t bg_bits = s.bright_backgrounds ? kBrightBackgroundBits : kBackgroundBits;
+  const uint8_t hiding = s.bright_backgrounds || r.style.blink_shown ? 0 : kBlinkBit;
   for (int x = 0; x < s.cols; ++x) {
     const uint8_t ch = cells[x * 2], attr = cells[x * 2 + 1];
     const uint8_t fg = attr & kForegroundBits;
-    const uint8_t bg = static_cast<uint8_t>((attr >> kBackgroundShift) & kBackgroundBits);
+    const uint8_t bg = static_cast<uint8_t>((attr >> kBackgroundShift) & bg_bits);
     uint16_t bits = r.font->rows[ch][line];
-    if ((attr & kBlinkBit) && !r.style.blink_shown) bits = 0;
+    if (attr & hiding) bits = 0;
     if (cursor_line && x + 1 == s.cursor_x) bits = kAllColumns;  // in the cell's foreground
     out = repeat == 1 ? put_pixels(bits, width, fg, bg, out) : put_wide_pixels(bits, width, fg, bg, repeat, out);
   }

@@ -75,7 +75,8 @@ char* put_num(char* p, int v) {
 }
 
 // Appends the SGR parameters that select colour `c` as foreground or background at one of
-// the colour depths (truecolor, 256, 16); at 8 the bright half is the same colour.
+// the colour depths (truecolor, 256, 16); at 8 the bright half is the same colour (a
+// bright background, of a screen with bright backgrounds, shows as its dark half).
 char* put_colour(char* p, int c, bool background, ColourDepth d) {
   switch (d) {
     case ColourDepth::truecolor: {
@@ -98,7 +99,7 @@ char* put_colour(char* p, int c, bool background, ColourDepth d) {
   }
 }
 
-constexpr int kLightGrey = 7, kDarkGrey = 8;
+constexpr int kLightGrey = 7, kDarkGrey = 8, kWhite = 15;
 
 // Whether foreground `fg` (-1: as SGR 0 left it) is shown bold in mode `m`.
 bool shows_bold(int fg, ColourMode m) {
@@ -109,7 +110,7 @@ bool shows_bold(int fg, ColourMode m) {
 
 // Whether background `bg` (-1: as SGR 0 left it) is shown in reverse video in mode `m`.
 bool shows_reverse(int bg, ColourMode m) {
-  return m.depth == ColourDepth::mono && m.reverse && bg == kLightGrey;
+  return m.depth == ColourDepth::mono && m.reverse && (bg == kLightGrey || bg == kWhite);
 }
 
 // Appends one SGR parameter, with the separator before it unless it is the first.
