@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dosfs_pack.h"
+#include "video_memory.h"  // the screen's bright backgrounds while a piece is shown
 #include "viewer.h"
 
 namespace amview {
@@ -206,14 +207,18 @@ void obtain_file_list() {
 }
 
 // One view: light grey on black, the chosen entry drawn, the browser's colours back. An
-// empty list has nothing to view.
+// empty list has nothing to view. With iCE colours asked for, a piece whose record sets
+// them is shown with bright backgrounds until it is done.
 void view_selection() {
   console::textcolor(kLightGrey);
   console::textbackground(kBlack);
   if (selection > file_count) return;
   console::gotoxy(1, 1);
-  render_file(entry_name(file_list, selection), static_cast<uint16_t>(viewer_config.speed),
-              kViewMode, entry_file(selection));
+  const std::string name = entry_name(file_list, selection);
+  const ListedFile file = entry_file(selection);
+  console::video_memory().bright_backgrounds = ice_colours_asked() && piece_sets_ice(name, file);
+  render_file(name, static_cast<uint16_t>(viewer_config.speed), kViewMode, file);
+  console::video_memory().bright_backgrounds = false;
   console::textcolor(kBlue);
   console::textbackground(kLightGrey);
 }

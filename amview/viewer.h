@@ -111,6 +111,15 @@ void render_file(const std::string& name, uint16_t speed, int mode, const Listed
 void key_wait_marquee();
 void apply_sgr_colours(int16_t attribute, int16_t foreground, int16_t background);
 
+// ---- iCE colours (ice_colours.cpp) ------------------------------------------------------
+
+// Whether the environment asks for the iCE colours of a piece's SAUCE record (AM_ICE=auto);
+// otherwise every piece is shown as DOS drew it, blinking.
+bool ice_colours_asked();
+// Whether the SAUCE record of what `file` stands for (listed as `name`) sets the iCE flag;
+// false without a record, or when it cannot be read (the drawing then says why).
+bool piece_sets_ice(const std::string& name, const ListedFile& file);
+
 // ---- Stored screens and effects (screen_art.cpp; data built from art/*.ans) ------------
 
 constexpr size_t kConfigScreenStreamBytes = 316;
