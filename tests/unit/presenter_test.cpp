@@ -175,13 +175,15 @@ void expect_shows(const MiniTerminal& t, const Screen& s, int scale, bool hidden
   for (int y = 1; y <= w.rows && bad < 5; ++y)
     for (int x = 1; x <= w.cols && bad < 5; ++x) {
       const uint8_t* c = cell_at(s, w.origin.x + x - 1, w.origin.y + y - 1);
-      uint8_t g = (c[1] & 0x80) && hidden_phase ? ' ' : c[0];
+      // With bright backgrounds the blink bit is the background's fourth bit.
+      const bool bright = s.bright_backgrounds;
+      uint8_t g = (c[1] & 0x80) && hidden_phase && !bright ? ' ' : c[0];
       const int row = w.top + y, col = w.left + (x - 1) * scale + 1;
       const MiniTerminal::Cell& got = t.at(row, col);
       bool blank = g == ' ' || g == 0 || g == 0xFF;
       if (blank) g = ' ';
       const GlyphPair pair = scale == 2 ? wide_glyph_pair(g) : GlyphPair{g, ' '};
-      bool ok = got.glyph == cp437_utf8(pair.left) && got.bg == rgb_of((c[1] >> 4) & 7) &&
+      bool ok = got.glyph == cp437_utf8(pair.left) && got.bg == rgb_of((c[1] >> 4) & (bright ? 15 : 7)) &&
                 (blank || got.fg == rgb_of(c[1] & 15));
       if (scale == 2) {
         const MiniTerminal::Cell& right = t.at(row, col + 1);
@@ -661,3 +663,61 @@ TEST(Presenter, DepthsUseTheirOwnColours) {
   }
 }
 
+
+// With bright backgrounds the blink bit is the background's intensity: the cells show
+// backgrounds 8-15 in either blink phase and no blink change is due; with the flag off
+// again the same cells are sent again, blinking on their dark backgrounds.
+TEST(Presenter, BrightBackgrounds) {
+  Screen s = art_screen(11);
+  for (int i = 0; i < s.cols * s.rows; i += 3) s.video[2 * i + 1] |= 0x80;
+  s.bright_backgrounds = true;
+  Presenter p(ColourDepth::truecolor, true);
+  p.resize(80, 25);
+  MiniTerminal t(80, 25);
+  std::string out;
+  p.present(s, 0, out);
+  t.feed(out);
+  expect_shows(t, s, 1, false, "bright backgrounds");
+  EXPECT_EQ(p.next_blink_change_us(0), INT64_MAX);
+  out.clear();
+  p.present(s, kBlinkHalfPeriodUs, out);
+  EXPECT_EQ(out, "") << "nothing blinks";
+  s.bright_backgrounds = false;
+  p.present(s, kBlinkHalfPeriodUs, out);
+  t.feed(out);
+  expect_shows(t, s, 1, true, "blinking again, hidden phase");
+  EXPECT_EQ(p.next_blink_change_us(kBlinkHalfPeriodUs), 2 * kBlinkHalfPeriodUs);
+}
+
+// A bright background at each depth: its own colour where the terminal has sixteen
+// backgrounds or more; at 8 colours its dark half; without colours white as reverse
+// video, as light grey is.
+TEST(Presenter, BrightBackgroundsAtEachDepth) {
+  const struct {
+    ColourDepth d;
+    uint8_t attr;
+    std::string expect, never;
+  } cases[] = {
+      {ColourDepth::truecolor, 0xC0, "48;2;255;85;85", "48;2;170;0;0"},
+      {ColourDepth::c256, 0xC0, "48;5;" + std::to_string(vga_xterm256(12)),
+       "48;5;" + std::to_string(vga_xterm256(4))},
+      {ColourDepth::c16, 0xC0, "101", "41"},
+      {ColourDepth::c8, 0xC0, "41", "101"},
+      {ColourDepth::mono, 0xF0, "7", "5"},
+  };
+  for (const auto& c : cases) {
+    Presenter p(c.d);
+    Screen s;
+    screen_set_mode(s, 3);
+    s.bright_backgrounds = true;
+    *cell_at(s, 1, 1) = 'X';
+    cell_at(s, 1, 1)[1] = c.attr;
+    std::string out;
+    p.present(s, 0, out);
+    const size_t x = out.find('X');
+    ASSERT_NE(x, std::string::npos) << colour_depth_name(c.d);
+    const std::string sgr = out.substr(out.rfind("\x1b[", x), x - out.rfind("\x1b[", x));
+    EXPECT_NE(sgr.find(c.expect), std::string::npos) << colour_depth_name(c.d) << ": " << sgr;
+    EXPECT_EQ(sgr.find(c.never), std::string::npos) << colour_depth_name(c.d) << ": " << sgr;
+  }
+}

@@ -239,3 +239,32 @@ TEST(Raster, CursorAndBlinkPhases) {
   EXPECT_FALSE(raster_cursor_shown(kCursorBlinkHalfPeriodUs));
   EXPECT_TRUE(raster_cursor_shown(kBlinkHalfPeriodUs));
 }
+
+// With bright backgrounds bit 7 of the attribute is the background's intensity, in both
+// blink phases; without, it blinks and the background is bits 4-6 alone.
+TEST(Raster, BrightBackgrounds) {
+  Screen s;
+  screen_set_mode(s, 3);
+  cell_at(s, 1, 1)[0] = 'A';
+  cell_at(s, 1, 1)[1] = 0xCE;  // yellow on red, blink bit set
+  s.cursor_x = 0;
+  const struct {
+    bool bright, blink_shown;
+    const char* top, *bottom;  // the cell's glyph row 0 and 15 (the glyph's lower half)
+  } cases[] = {
+      {true, true, "oooommmm", "mmmmmmmm"},   // yellow on light red, shown
+      {true, false, "oooommmm", "mmmmmmmm"},  // the same: nothing blinks
+      {false, true, "ooooeeee", "eeeeeeee"},  // yellow on red
+      {false, false, "eeeeeeee", "eeeeeeee"}, // hidden
+  };
+  for (const auto& c : cases) {
+    s.bright_backgrounds = c.bright;
+    RasterStyle style;
+    style.font_width = 8;
+    style.blink_shown = c.blink_shown;
+    style.cursor_shown = false;
+    const Raster r = raster_begin(half_block_fonts(), raster_screen_of(s), style);
+    EXPECT_EQ(pixels_text(r, 0).substr(0, 8), c.top) << c.bright << c.blink_shown;
+    EXPECT_EQ(pixels_text(r, 15).substr(0, 8), c.bottom) << c.bright << c.blink_shown;
+  }
+}
