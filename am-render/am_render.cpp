@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   // Nothing to draw (a pack with no art, every FILE refused): no worker is started.
   am_render::Outcome done;
   if (!jobs.empty()) done = am_render::run_jobs(jobs, d, worker_count(o), progress);
-  if (o.info && !am_render::write_index(jobs, o.out_dir, error)) {
+  if (o.info && !am_render::write_index(jobs, d, o.out_dir, error)) {
     std::fprintf(stderr, "am-render: %s\n", error.c_str());
     ++done.failed;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "am_render_look.h"
 #include "am_render_pack.h"
 #include "dosfs_pack.h"
 #include "dosfs_sauce.h"
@@ -97,11 +98,24 @@ std::string record_json(const dosfs::SauceRecord& s) {
          ",\"font\":" + quoted(s.font) + ",\"comments\":[" + comments + "]}";
 }
 
-// One file's JSON object; `output` too when not null.
-std::string file_json(const Job& job, const Found& f, const std::string* output) {
+// What a drawing in `d` applied to the file of record `f`: its iCE colours, and for a PNG
+// its cells' width and aspect.
+std::string drawn_json(const Drawing& d, const Found& f) {
+  const Look l = look_of(d.look, d.output, f.record ? &f.sauce : nullptr);
+  std::string out = std::string("{\"ice\":") + (l.bright_backgrounds ? "true" : "false");
+  if (d.output == Output::png)
+    out += ",\"font_width\":" + std::to_string(l.font_width) + ",\"aspect\":" +
+           (l.dos_aspect ? "\"dos\"" : "\"square\"");
+  return out + "}";
+}
+
+// One file's JSON object; `output` and what was drawn too when `d` is not null.
+std::string file_json(const Job& job, const Found& f, const Drawing* d) {
   std::string out = "{\"file\":" + json_text::quoted(job.shown);
-  if (output) out += ",\"output\":" + json_text::quoted(*output);
-  return out + ",\"sauce\":" + (f.record ? record_json(f.sauce) : "null") + "}";
+  if (d) out += ",\"output\":" + json_text::quoted(job.in_dir);
+  out += ",\"sauce\":" + (f.record ? record_json(f.sauce) : "null");
+  if (d) out += ",\"drawn\":" + drawn_json(*d, f);
+  return out + "}";
 }
 
 }  // namespace
@@ -168,13 +182,14 @@ int print_info(const std::vector<Job>& jobs, bool json) {
   return failed > 0 ? kSomeFailed : kAllDone;
 }
 
-bool write_index(const std::vector<Job>& jobs, const std::string& out_dir, std::string& error) {
+bool write_index(const std::vector<Job>& jobs, const Drawing& d, const std::string& out_dir,
+                 std::string& error) {
   std::string text = "[\n";
   dosfs::MemberRead members;
   for (size_t i = 0; i < jobs.size(); ++i) {
     const Found f = read_record(jobs[i], members);
     if (!f.read) std::fprintf(stderr, "am-render: %s\n", f.error.c_str());
-    text += "  " + file_json(jobs[i], f, &jobs[i].in_dir) + (i + 1 < jobs.size() ? ",\n" : "\n");
+    text += "  " + file_json(jobs[i], f, &d) + (i + 1 < jobs.size() ? ",\n" : "\n");
   }
   text += "]\n";
   return safe_output::write_file_under(

@@ -25,8 +25,9 @@ std::vector<Job> plan_info_jobs(const Options& o, const std::string& stdin_copy,
 // file that cannot be read is said on standard error. The exit status.
 int print_info(const std::vector<Job>& jobs, bool json);
 
-// Writes `out_dir`/index.json: a JSON array of each job's file, output name and record,
-// whole or not at all. False with a message in `error`.
-bool write_index(const std::vector<Job>& jobs, const std::string& out_dir, std::string& error);
+// Writes `out_dir`/index.json: a JSON array of each job's file, output name, record and
+// the look drawing `d` applied to it, whole or not at all. False with a message in `error`.
+bool write_index(const std::vector<Job>& jobs, const Drawing& d, const std::string& out_dir,
+                 std::string& error);
 
 }  // namespace am_render
