@@ -66,6 +66,7 @@ bench: build
 	@echo "== bench/am_render_vs_ansilove.sh"; bench/am_render_vs_ansilove.sh $(BUILD)
 	@echo "== bench/am_render_pack_vs_files.sh"; bench/am_render_pack_vs_files.sh $(BUILD)
 	@echo "== bench/am_render_info.sh"; bench/am_render_info.sh $(BUILD)
+	@echo "== bench/am_render_ice.sh"; bench/am_render_ice.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
@@ -117,3 +118,6 @@ deb: $(DEB_BUILD)/CMakeCache.txt
 # docs/screens/*.png: amview and am-proj on the headless screen with key scripts.
 screenshots: build
 	$(BUILD)/tools/am-shot --art art --screens am-proj docs/screens
+	scripts/make_ice_sample.py $(BUILD)/ice-sample.ans
+	$(BUILD)/am-render/am-render --png docs/screens/ice-off.png --ice=off $(BUILD)/ice-sample.ans
+	$(BUILD)/am-render/am-render --png docs/screens/ice-auto.png --ice=auto $(BUILD)/ice-sample.ans

@@ -46,7 +46,7 @@ cases=(
   "a missing FILE|2|--dump none.ans|||^am-render: cannot read none.ans: No such file or directory$|"
   "a missing FILE among good ones|1|--out-dir o4 --text none.ans dir.ans city.ans|o4/city.ans.txt||cannot read dir.ans: Is a directory|not found"
   "an unknown option|2|--frobnicate city.ans|||^am-render: unknown option --frobnicate; try --help$|"
-  "--font-width not 8 or 9|2|--png w.png --font-width 10 city.ans||w.png|^am-render: --font-width is 8 or 9, not 10; try --help$|"
+  "--font-width not auto, 8 or 9|2|--png w.png --font-width 10 city.ans||w.png|^am-render: --font-width is auto, 8 or 9, not 10; try --help$|"
   "--scale out of bounds|2|--png w.png --scale=0 city.ans||w.png|^am-render: --scale is a whole number from 1 to 8, not 0; try --help$|"
   "--scale not a number|2|--png w.png --scale 2x city.ans||w.png|^am-render: --scale is a whole number from 1 to 8, not 2x; try --help$|"
   "--scale without --png|2|--text --scale 2 city.ans|||^am-render: --font-width and --scale go with --png; try --help$|"

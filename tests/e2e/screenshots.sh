@@ -19,7 +19,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 "$SHOT" --art "$S/art" --screens "$S/am-proj" "$WORK/out" > "$WORK/log" 2>&1 ||
   fail "am-shot: exit status $?: $(tail -5 "$WORK/log")"
-want=$(cd "$S/docs/screens" && ls *.png | sort)
+want=$(cd "$S/docs/screens" && ls *.png | grep -v '^ice-' | sort)  # am-render's, below
 got=$(cd "$WORK/out" && ls -A | sort)
 [ "$want" = "$got" ] || fail "pictures taken: $got; in docs/screens: $want"
 for p in $want; do
@@ -28,6 +28,15 @@ for p in $want; do
   [ "$size" = "0000028000000190" ] || fail "$p is not 640x400 (header $size)"
   cmp -s "$S/docs/screens/$p" "$WORK/out/$p" ||
     fail "$p differs from docs/screens/$p: run make screenshots and look at it"
+done
+
+# The two pictures of iCE colours are am-render's, of the piece its script makes.
+python3 "$S/scripts/make_ice_sample.py" "$WORK/ice.ans" || fail "no iCE sample piece"
+for mode in off auto; do
+  "$B/am-render/am-render" --png "$WORK/ice-$mode.png" --ice=$mode "$WORK/ice.ans" ||
+    fail "am-render --ice=$mode: exit status $?"
+  cmp -s "$S/docs/screens/ice-$mode.png" "$WORK/ice-$mode.png" ||
+    fail "ice-$mode.png differs from am-render's: run make screenshots and look at it"
 done
 
 # A scene that cannot start (no art) fails, and touches none of the pictures there.
