@@ -13,7 +13,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: am-render [--dump | --text | --png OUT.png [--font-width auto|8|9] [--scale N]\n"
-    "                 [--aspect=auto|square|dos]] [--ice=auto|on|off] [--tall] [--colors=DEPTH] FILE\n"
+    "                 [--aspect=auto|square|dos]] [--ice=auto|on|off] [--tall]\n"
+    "                 [--colors=DEPTH] FILE\n"
     "       am-render --stdout [--dump | --text] FILE\n"
     "       am-render --out-dir DIR [--png | --text | --dump] [--tall] [--stdout] [-j N] FILE...\n"
     "       am-render --info [--json] FILE...\n"

@@ -31,6 +31,12 @@ cases=(
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r env depth alt want1 want2 want3 <<<"$c"
+  # The guess by name is for a TERM terminfo does not know: where kitty-terminfo is
+  # installed, its entry decides instead, and this row has nothing to show.
+  if [ "$env" = TERM=xterm-kitty ] && infocmp xterm-kitty >/dev/null 2>&1; then
+    echo "skip: xterm-kitty is in this terminfo"
+    continue
+  fi
   start "$env"
   wait_for "keyprobe  $depth  q quits"
   pane=$(tm capture-pane -e -p -t t)
