@@ -82,11 +82,12 @@ struct SixelScreen : Screen {
   int32_t pixel(int x, int y) const override { return t.pixel(x, y); }
 };
 
-enum class Kind { kitty_png, kitty_rgb_zlib, sixel_xterm, sixel_mlterm };
+enum class Kind { kitty_png, kitty_rgb_zlib, kitty_smaller, sixel_xterm, sixel_mlterm };
 const char* kind_name(Kind k) {
   switch (k) {
     case Kind::kitty_png: return "kitty PNG";
     case Kind::kitty_rgb_zlib: return "kitty RGB+zlib";
+    case Kind::kitty_smaller: return "kitty, the smaller";
     case Kind::sixel_xterm: return "sixel as xterm";
     case Kind::sixel_mlterm: return "sixel as mlterm";
   }
@@ -100,8 +101,10 @@ struct Under {
 };
 Under under_test(Kind k) {
   Under u;
-  if (k == Kind::kitty_png || k == Kind::kitty_rgb_zlib) {
-    u.encoder = make_kitty_encoder(k == Kind::kitty_png ? KittyData::png : KittyData::rgb_zlib);
+  if (k == Kind::kitty_png || k == Kind::kitty_rgb_zlib || k == Kind::kitty_smaller) {
+    u.encoder = make_kitty_encoder(k == Kind::kitty_png        ? KittyData::png
+                                   : k == Kind::kitty_rgb_zlib ? KittyData::rgb_zlib
+                                                               : KittyData::smaller);
     u.screen = std::make_unique<KittyScreen>();
   } else {
     u.encoder = make_sixel_encoder();
@@ -151,7 +154,8 @@ const PatchCase kPatchCases[] = {
 };
 
 TEST(ImageEncoder, PatchesReadBackAsDrawn) {
-  for (Kind k : {Kind::kitty_png, Kind::kitty_rgb_zlib, Kind::sixel_xterm, Kind::sixel_mlterm})
+  for (Kind k : {Kind::kitty_png, Kind::kitty_rgb_zlib, Kind::kitty_smaller, Kind::sixel_xterm,
+                 Kind::sixel_mlterm})
     for (const PatchCase& c : kPatchCases) {
       const std::string what = std::string(kind_name(k)) + ", " + c.name;
       Under u = under_test(k);
@@ -232,7 +236,7 @@ TEST(ImageEncoder, KittyEditsOneImageInPlace) {
 }
 
 TEST(ImageEncoder, KittyLargePayloadsGoInChunks) {
-  for (KittyData data : {KittyData::png, KittyData::rgb_zlib}) {
+  for (KittyData data : {KittyData::png, KittyData::rgb_zlib, KittyData::smaller}) {
     KittyTerminal t(kCols, kRows, kCellW, kCellH);
     auto enc = make_kitty_encoder(data);
     enc->start(kCellW, kCellH, kWidth, kHeight);
