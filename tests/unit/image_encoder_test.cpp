@@ -207,6 +207,27 @@ TEST(ImageEncoder, SixelOnTheLastLineLeavesTheScreenWhereItWas) {
   }
 }
 
+// mlterm shows no new image once it keeps some 450 that are not wholly drawn over: every
+// cell of the window drawn on its own must still all show.
+TEST(ImageEncoder, SixelCellByCellAllShowInMlterm) {
+  SixelTerminal t(kCols, kRows, kCellW, kCellH, SixelRule::mlterm);
+  auto enc = make_sixel_encoder();
+  enc->start(kCellW, kCellH, kWidth, kHeight);
+  const Pixels whole = pixels_of(0, 0, kWidth, kHeight, before_at);
+  std::string bytes, error;
+  enc->draw(whole.patch, bytes);
+  for (int y = 0; y < kHeight; y += kCellH)
+    for (int x = 0; x < kWidth; x += kCellW) {
+      const Pixels cell = pixels_of(x, y, kCellW, kCellH, after_at);
+      enc->draw(cell.patch, bytes);
+    }
+  ASSERT_TRUE(t.feed(bytes, error)) << error;
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) wrong += distance(t.pixel(x, y), after_at(x, y)) > 3;
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(ImageEncoder, KittyEditsOneImageInPlace) {
   KittyTerminal t(kCols, kRows, kCellW, kCellH);
   auto enc = make_kitty_encoder();
