@@ -1,17 +1,22 @@
 // The graphics presenter on screens of the model: what it draws, put together as the
 // terminal would (every patch over what was there), must be the raster of the screen at
 // the scale the window holds, where the window centres it; and after the first picture it
-// sends only what changed: one cell, the blinking cells, the cursor's cell.
+// sends only what changed: one cell, the blinking cells, the cursor's cell. Through the
+// real encoders, the bytes read back by a test terminal of each protocol show the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics_presenter.h"
+#include "kitty_terminal.h"
 #include "raster.h"
+#include "sixel_terminal.h"
+#include "vga_palette.h"
 
 using namespace console;
 
@@ -253,6 +258,88 @@ TEST_F(GraphicsPresenterTest, TooSmallIsNotUsable) {
     if (!c.usable) {
       EXPECT_EQ(present(busy_screen(3), 0), 0u);
     }
+  }
+}
+
+// A real encoder whose bytes also go to a test terminal of its protocol, which reads them
+// back into the window's pixels (only the encoder's bytes: the test terminals know no text).
+class TappedEncoder final : public ImageEncoder {
+ public:
+  TappedEncoder(std::unique_ptr<ImageEncoder> real, std::function<void(const std::string&)> tap)
+      : real_(std::move(real)), tap_(std::move(tap)) {}
+  void start(int cw, int ch, int w, int h) override { real_->start(cw, ch, w, h); }
+  void align(int& x, int& y, int& w, int& h) const override { real_->align(x, y, w, h); }
+  void draw(const ImagePatch& p, std::string& out) override { pass(out, [&](std::string& o) { real_->draw(p, o); }); }
+  void clear(std::string& out) override { pass(out, [&](std::string& o) { real_->clear(o); }); }
+
+ private:
+  template <typename F>
+  void pass(std::string& out, F say) {
+    std::string bytes;
+    say(bytes);
+    tap_(bytes);
+    out += bytes;
+  }
+  std::unique_ptr<ImageEncoder> real_;
+  std::function<void(const std::string&)> tap_;
+};
+
+// The largest channel difference between a shown pixel and VGA colour `c`.
+int distance(int32_t shown, int c) {
+  if (shown < 0) return 256;
+  const Rgb v = vga_rgb(c);
+  const int want[3] = {v.r, v.g, v.b};
+  int d = 0;
+  for (int k = 0; k < 3; ++k) d = std::max(d, std::abs((shown >> (16 - 8 * k) & 0xFF) - want[k]));
+  return d;
+}
+
+// Through the kitty and sixel encoders: the first picture, a changed cell and a blink
+// phase, each read back from the bytes, are the raster of the screen (exactly in kitty,
+// within sixel's whole percents), in a window that centres the picture off its corner.
+TEST_F(GraphicsPresenterTest, RealEncodersShowTheRaster) {
+  constexpr int kCols = 84, kRows = 27, kCellW = 9, kCellH = 16;
+  for (const GraphicsProtocol protocol : {GraphicsProtocol::kitty, GraphicsProtocol::sixel}) {
+    const bool kitty = protocol == GraphicsProtocol::kitty;
+    SCOPED_TRACE(kitty ? "kitty" : "sixel");
+    test_terminal::KittyTerminal kitty_terminal(kCols, kRows, kCellW, kCellH);
+    test_terminal::SixelTerminal sixel_terminal(kCols, kRows, kCellW, kCellH, test_terminal::SixelRule::xterm);
+    auto tap = [&](const std::string& bytes) {
+      std::string error;
+      const bool ok = kitty ? kitty_terminal.feed(bytes, error) : sixel_terminal.feed(bytes, error);
+      ASSERT_TRUE(ok) << error;
+    };
+    auto shown = [&](int x, int y) { return kitty ? kitty_terminal.pixel(x, y) : sixel_terminal.pixel(x, y); };
+    const WindowPixels w = window_pixels(kCols, kRows, 0, 0, 0, 0, kCellW, kCellH);
+    GraphicsPresenter p(std::make_unique<TappedEncoder>(make_image_encoder(protocol), tap), *fonts(), true);
+    p.resize(kCols, kRows, w);
+    Screen s = busy_screen(3);
+    cell_at(s, 7, 7)[1] = 0x9E;  // blinking
+    const auto expect_shown = [&](int64_t now) {
+      RasterStyle style;
+      style.blink_shown = raster_blink_shown(now);
+      style.cursor_shown = raster_cursor_shown(now);
+      const Raster r = raster_begin(*fonts(), raster_screen_of(s), style);
+      const PixelRect at = placed(w, r.width, r.height);
+      std::vector<uint8_t> row(static_cast<size_t>(r.width));
+      int wrong = 0;
+      for (int y = 0; y < r.height; ++y) {
+        raster_row(r, y, row.data());
+        for (int x = 0; x < r.width; ++x) {
+          if (distance(shown(at.x + x, at.y + y), row[static_cast<size_t>(x)]) > (kitty ? 0 : 3) && ++wrong <= 3)
+            ADD_FAILURE() << "pixel " << x << "," << y << " shows " << std::hex << shown(at.x + x, at.y + y);
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    };
+    std::string out;
+    p.present(s, 0, out);
+    expect_shown(0);
+    *cell_at(s, 40, 25) = 'Q';
+    p.present(s, 0, out);
+    expect_shown(0);
+    p.present(s, kBlinkHalfPeriodUs, out);
+    expect_shown(kBlinkHalfPeriodUs);
   }
 }
 
