@@ -93,9 +93,11 @@ PixelRect placed(const WindowPixels& w, int width, int height) {
           width, height};
 }
 
-// The canvas shows `s` at `now_us` at `scale` in `w`; every pixel outside the picture that
-// was drawn is black.
-void expect_shows(const Canvas& c, const Screen& s, int64_t now_us, int scale, const WindowPixels& w) {
+// Every pixel of the picture of `s` at `now_us` at `scale`, placed in `w`, passes
+// `shows(x, y, colour)` (window pixels, the raster's palette number); the first few that
+// do not are reported.
+void expect_picture(const Screen& s, int64_t now_us, int scale, const WindowPixels& w,
+                    const std::function<bool(int, int, int)>& shows) {
   RasterStyle style;
   style.scale = scale;
   style.blink_shown = raster_blink_shown(now_us);
@@ -104,18 +106,29 @@ void expect_shows(const Canvas& c, const Screen& s, int64_t now_us, int scale, c
   const PixelRect at = placed(w, r.width, r.height);
   std::vector<uint8_t> row(static_cast<size_t>(r.width));
   int wrong = 0;
-  for (int y = 0; y < c.height; ++y) {
-    const bool in_rows = y >= at.y && y < at.y + r.height;
-    if (in_rows) raster_row(r, y - at.y, row.data());
-    for (int x = 0; x < c.width; ++x) {
-      const int got = c.pixels[static_cast<size_t>(y * c.width + x)];
-      const bool inside = in_rows && x >= at.x && x < at.x + r.width;
-      if (inside ? got != row[static_cast<size_t>(x - at.x)] : (got != kNeverDrawn && got != 0)) {
-        if (++wrong <= 3) ADD_FAILURE() << "pixel " << x << "," << y << " is " << got;
-      }
+  for (int y = 0; y < r.height; ++y) {
+    raster_row(r, y, row.data());
+    for (int x = 0; x < r.width; ++x) {
+      if (!shows(at.x + x, at.y + y, row[static_cast<size_t>(x)]) && ++wrong <= 3)
+        ADD_FAILURE() << "picture pixel " << x << "," << y << " is not colour " << int(row[static_cast<size_t>(x)]);
     }
   }
   EXPECT_EQ(wrong, 0) << "pixels that differ from the raster";
+}
+
+// The canvas shows `s` at `now_us` at `scale` in `w`; every pixel outside the picture that
+// was drawn is black.
+void expect_shows(const Canvas& c, const Screen& s, int64_t now_us, int scale, const WindowPixels& w) {
+  auto at = [&](int x, int y) { return c.pixels[static_cast<size_t>(y * c.width + x)]; };
+  expect_picture(s, now_us, scale, w, [&](int x, int y, int colour) { return at(x, y) == colour; });
+  const PixelRect pic = placed(w, kPictureWidth * scale, kPictureHeight * scale);
+  int stray = 0;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const bool inside = x >= pic.x && x < pic.x + pic.w && y >= pic.y && y < pic.y + pic.h;
+      stray += !inside && at(x, y) != kNeverDrawn && at(x, y) != 0;
+    }
+  EXPECT_EQ(stray, 0) << "pixels outside the picture not black";
 }
 
 // The cells (of `cell_w` x `cell_h` window pixels from `at`) the patches drawn touch.
@@ -316,21 +329,7 @@ TEST_F(GraphicsPresenterTest, RealEncodersShowTheRaster) {
     Screen s = busy_screen(3);
     cell_at(s, 7, 7)[1] = 0x9E;  // blinking
     const auto expect_shown = [&](int64_t now) {
-      RasterStyle style;
-      style.blink_shown = raster_blink_shown(now);
-      style.cursor_shown = raster_cursor_shown(now);
-      const Raster r = raster_begin(*fonts(), raster_screen_of(s), style);
-      const PixelRect at = placed(w, r.width, r.height);
-      std::vector<uint8_t> row(static_cast<size_t>(r.width));
-      int wrong = 0;
-      for (int y = 0; y < r.height; ++y) {
-        raster_row(r, y, row.data());
-        for (int x = 0; x < r.width; ++x) {
-          if (distance(shown(at.x + x, at.y + y), row[static_cast<size_t>(x)]) > (kitty ? 0 : 3) && ++wrong <= 3)
-            ADD_FAILURE() << "pixel " << x << "," << y << " shows " << std::hex << shown(at.x + x, at.y + y);
-        }
-      }
-      EXPECT_EQ(wrong, 0);
+      expect_picture(s, now, 1, w, [&](int x, int y, int colour) { return distance(shown(x, y), colour) <= (kitty ? 0 : 3); });
     };
     std::string out;
     p.present(s, 0, out);
