@@ -76,8 +76,8 @@ std::string cursor_style(const std::string& ss, int style) {
 }
 
 // Direct colour: the RGB flag (boolean in xterm-direct, a number or string elsewhere), the
-// Tc flag (tmux's name for it, which kitty's entry uses beside colors#256), or a colour
-// count that is one per RGB value.
+// Tc flag (tmux's name for it, which kitty's own entry xterm-kitty carries beside 256
+// colours), or a colour count that is one per RGB value.
 bool entry_has_direct_colour(int colours) {
   if (colours >= kDirectColours) return true;
   char rgb[] = "RGB", tc[] = "Tc";
