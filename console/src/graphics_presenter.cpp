@@ -13,6 +13,9 @@ constexpr uint8_t kBlack = 0;
 // A shown cell's form: glyph | attribute << 8, then the blink phase hidden, the cursor
 // drawn in it and the glyph rows it covers.
 constexpr uint32_t kBlinkHidden = 1u << 16, kCursorHere = 1u << 17;
+// A cell whose blink bit is its background's intensity (bright backgrounds): its pixels
+// differ from the same cell blinking, so turning the screen's flag sends it again.
+constexpr uint32_t kBrightBackground = 1u << 28;
 constexpr int kCursorTopShift = 18, kCursorBottomShift = 23;
 // What a patch costs besides its pixels (the protocol's header, a placement, colours), in
 // cells of pixels: changed cells closer than this are sent in one rectangle.
@@ -100,7 +103,9 @@ uint32_t GraphicsPresenter::wanted_cell(const Raster& r, int i) {
   const RasterScreen& s = r.screen;
   const uint8_t g = s.cells[2 * i], a = s.cells[2 * i + 1];
   uint32_t cell = g | static_cast<uint32_t>(a) << 8;
-  if ((a & kBlinkBit) && !glyph_blank_[g][s.short_font ? 1 : 0] && (a & 0x0F) != ((a >> 4) & 0x07)) {
+  if ((a & kBlinkBit) && s.bright_backgrounds) {
+    cell |= kBrightBackground;  // nothing blinks
+  } else if ((a & kBlinkBit) && !glyph_blank_[g][s.short_font ? 1 : 0] && (a & 0x0F) != ((a >> 4) & 0x07)) {
     has_blink_ = true;
     if (!r.style.blink_shown) cell |= kBlinkHidden;
   }

@@ -251,6 +251,37 @@ TEST_F(GraphicsPresenterTest, BlinkAndCursorSendOnlyTheirCells) {
   EXPECT_EQ(present(s, kBlinkHalfPeriodUs), 0u);
 }
 
+// Bright backgrounds: the blink bit is the background's intensity, so turning the screen's
+// flag re-sends exactly the cells with that bit, and then nothing blinks.
+TEST_F(GraphicsPresenterTest, BrightBackgroundsSendTheirCellsAndNeverBlink) {
+  make(80, 25, 9, 16);
+  Screen s = busy_screen(3);
+  s.cursor_start = kCursorHidden;
+  const std::vector<std::pair<int, int>> bright = {{3, 2}, {60, 9}, {10, 20}};  // column order
+  for (const auto& [x, y] : bright) {
+    cell_at(s, x, y)[0] = 'A';
+    cell_at(s, x, y)[1] = 0xE1;  // blue on yellow when bright, blinking on brown when not
+  }
+  present(s, 0);
+  s.bright_backgrounds = true;
+  present(s, 0);
+  const PixelRect at = placed(window_, 720, 400);
+  std::vector<std::pair<int, int>> sent = touched_cells(canvas_, at, 9, 16);
+  std::sort(sent.begin(), sent.end());
+  std::vector<std::pair<int, int>> want = bright;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(sent, want);
+  expect_shows(canvas_, s, 0, 1, window_);
+  EXPECT_EQ(p_->next_blink_change_us(0), INT64_MAX);
+  EXPECT_EQ(present(s, kBlinkHalfPeriodUs), 0u) << "nothing blinks";
+  s.bright_backgrounds = false;
+  present(s, kBlinkHalfPeriodUs);
+  sent = touched_cells(canvas_, at, 9, 16);
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, want);
+  expect_shows(canvas_, s, kBlinkHalfPeriodUs, 1, window_);
+}
+
 // Below the picture's size at scale 1, or with the window's pixels unknown, the presenter
 // is not usable and sends nothing.
 TEST_F(GraphicsPresenterTest, TooSmallIsNotUsable) {
