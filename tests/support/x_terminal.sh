@@ -55,7 +55,10 @@ x_terminal_command() {
       X_COMMAND=(xterm -ti vt340 -name amtest -geometry "${cols}x${rows}+0+0" -bw 0 -fn 10x20
         -xrm '*numColorRegisters: 256' -xrm '*maxGraphicSize: 2048x2048'
         -xrm '*internalBorder: 0' -xrm '*scrollBar: false' -xrm '*cursorBlink: false'
-        -xrm '*visualBell: false' -e sh "$script") ;;
+        -xrm '*visualBell: false')
+      # X_XTERM_LOG names a file for every byte the program sends.
+      [ -n "${X_XTERM_LOG:-}" ] && X_COMMAND+=(-l -lf "$X_XTERM_LOG")
+      X_COMMAND+=(-e sh "$script") ;;
     mlterm)
       X_COMMAND=(mlterm -N amtest --geometry "${cols}x${rows}+0+0" --sb=false --border=0
         --fontsize=16 --bel=none --blink=false -e sh "$script") ;;
@@ -70,13 +73,14 @@ x_terminal_command() {
 }
 
 # Starts terminal $1 ($2 columns, $3 rows) running $4/run.sh of program_script, with a home
-# and configuration folder of its own (so nobody's settings count), and waits up to 10 s
-# for its window: X_WINDOW. kitty draws through OpenGL, which Xvfb has only in software.
+# and configuration folder of its own (so nobody's settings count) and no multiplexer or
+# graphics setting of the test's own environment, and waits up to 10 s for its window:
+# X_WINDOW. kitty draws through OpenGL, which Xvfb has only in software.
 x_terminal_start() {
   local kind=$1 home=$WORK/home-$1
   mkdir -p "$home"
   x_terminal_command "$kind" "$2" "$3" "$4/run.sh"
-  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XENVIRONMENT=/dev/null \
+  env -u TMUX -u STY -u AM_GRAPHICS -u COLORTERM HOME="$home" XDG_CONFIG_HOME="$home/.config" XENVIRONMENT=/dev/null \
     LIBGL_ALWAYS_SOFTWARE=1 "${X_COMMAND[@]}" >"$WORK/$kind.log" 2>&1 &
   X_TERM_PID=$!
   X_WINDOW=
