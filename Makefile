@@ -75,7 +75,7 @@ clean:
 PREFIX ?= /usr/local
 MANIFEST = $(BUILD)/install_manifest.txt
 
-.PHONY: install uninstall deb screenshots
+.PHONY: install uninstall deb screenshots terminal-screenshots
 
 # The three programs in PREFIX/bin, the sample art and am-proj's screen files in
 # PREFIX/share/am-kit, the manual pages in PREFIX/share/man/man1.
@@ -117,3 +117,8 @@ deb: $(DEB_BUILD)/CMakeCache.txt
 # docs/screens/*.png: amview and am-proj on the headless screen with key scripts.
 screenshots: build
 	$(BUILD)/tools/am-shot --art art --screens am-proj docs/screens
+
+# docs/screens/terminal_images.png: the viewer in kitty on a virtual X server, as text and
+# as an image, side by side.
+terminal-screenshots: build
+	scripts/terminal_pictures.sh $(BUILD)
