@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "terminal_answers.h"
 #include "utf8.h"
 
 namespace console {
@@ -108,7 +109,7 @@ uint8_t alt_scan(uint8_t c) {
 }
 
 enum class Outcome { need_more, done };
-enum class Kind { none, key, brk };
+enum class Kind { none, key, brk, answer };
 
 // What one parse step found: a sequence of `len` bytes and the key it stands for.
 struct Step {
@@ -129,6 +130,13 @@ Step need_more() {
 Step dropped(size_t len) {
   Step s;
   s.len = len;
+  return s;
+}
+// A terminal's answer to the console's questions: no key, and no keyboard event either.
+Step swallowed(size_t len) {
+  Step s;
+  s.len = len;
+  s.kind = Kind::answer;
   return s;
 }
 Step plain(size_t len, uint8_t ascii) {
@@ -403,18 +411,28 @@ Step escape_step(const uint8_t* p, size_t n) {
 // one waits for the rest), then the built-in sequences, then text.
 Step parse_step(const uint8_t* p, size_t n, const TerminalKeyTable& keys, bool may_wait) {
   Step s;
-  if (p[0] == kEsc && table_step(p, n, keys, may_wait, s)) return s;
-  if (p[0] == kEsc) return escape_step(p, n);
+  if (p[0] == kEsc) {
+    const AnswerFound answer = terminal_answer_at(p, n);
+    if (answer.match == AnswerMatch::whole) return swallowed(answer.len);
+    if (table_step(p, n, keys, may_wait, s)) return s;
+    // The start of an answer waits for the rest; one that stops short (the Escape timeout)
+    // or turns out otherwise was typed.
+    if (answer.match == AnswerMatch::partial) return need_more();
+    return escape_step(p, n);
+  }
   if (p[0] < 0x80) return byte_step(p[0]);
   return utf8_step(p, n);
 }
 
 // What a prefix that timed out stands for: ESC alone is Esc, ESC [ and ESC O are Alt+[ and
-// Alt+O, ESC ESC is Esc and the rest again; the start of a character that never ended (a
-// lone Latin-1 byte, with or without Alt) is '?'; anything else is dropped whole.
+// Alt+O, ESC ESC is Esc and the rest again; ESC _ is Alt+_ and what came after it is read
+// anew (a terminal's command string comes whole, at once: one that stops is typing); the
+// start of a character that never ended (a lone Latin-1 byte, with or without Alt) is '?';
+// anything else is dropped whole.
 Step timed_out_step(const uint8_t* p, size_t n) {
   if (p[0] == kEsc) {
     if (n == 1 || p[1] == kEsc) return plain(1, kEsc);
+    if (p[1] == '_') return alt_byte_step(p[1]);
     if (n == 2 && (p[1] == '[' || p[1] == 'O')) return alt_byte_step(p[1]);
     if (p[1] >= 0x80) return plain(n, '?');
     return dropped(n);

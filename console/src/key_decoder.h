@@ -10,7 +10,9 @@
 // key_of_character). Bytes that are not UTF-8 (a Latin-1 terminal's é) are '?', decided as
 // soon as the next byte cannot continue them, or by the Escape timeout when none comes. A
 // sequence it cannot read as a key still comes out, as a keyless event: the keyboard was
-// used.
+// used. The terminal's answers to the console's questions (terminal_answers.h) that come
+// after their wait are no keyboard event at all and are swallowed whole; ESC _ that does not
+// go on, at once, into a whole command string is Alt+_.
 #pragma once
 
 #include <cstddef>

@@ -98,7 +98,7 @@ TEST(KeyDecoder, Sequences) {
        {asc('?'), asc('c'), asc('?'), asc('d'), asc('?'), asc('e')}},
       {"surrogate and overlong are not UTF-8", {{"\xed\xa0\x80\xe0\x80\xaf", 0}},
        {asc('?'), asc('?'), asc('?'), asc('?'), asc('?'), asc('?')}},
-      {"unknown CSI: keyless", {{"\x1b[99~\x1b[?1;2c\x1b[I\x1b[5;7;8;9;1;2;3;4;5;6t" "e", 0}},
+      {"unknown CSI: keyless", {{"\x1b[99~\x1b[>1;2c\x1b[I\x1b[5;7;8;9;1;2;3;4;5;6t" "e", 0}},
        {keyless, keyless, keyless, keyless, asc('e')}},
       {"unknown SS3: keyless", {{"\x1bOz" "f", 0}}, {keyless, asc('f')}},
       {"control cuts a sequence", {{"\x1b[1\x1b[B", 0}}, {keyless, ext(80)}},
@@ -132,6 +132,38 @@ TEST(KeyDecoder, TimingAndSplitReads) {
       {"F6 split across reads", {{"\x1b[1", 0}, {"7;5", 3000}, {"~", 6000}}, {ext(99)}},
       {"Linux F1 split", {{"\x1b[", 0}, {"[", 1000}, {"A", 2000}}, {ext(59)}},
       {"a look in time does not split", {{"\x1b[", 0}, {"", 10000}, {"6~", 11000}}, {ext(81)}},
+  });
+}
+
+// The terminal's answers to the console's questions, come after their wait was over: no key
+// and no keyboard event, however they are split, while the keys that look like their
+// starts stay keys.
+TEST(KeyDecoder, LateTerminalAnswersAreSwallowed) {
+  check({
+      {"kitty OK between keys", {{"a\x1b_Gi=31;OK\x1b\\b", 0}}, {asc('a'), asc('b')}},
+      {"kitty error", {{"\x1b_Gi=31;ENOENT:no such image\x1b\\", 0}}, {}},
+      {"device attributes", {{"\x1b[?62;4;22c\x1b[?1;2c\x1b[?c", 0}}, {}},
+      {"window reports", {{"\x1b[4;400;720t\x1b[6;16;9t\x1b[8;25;80t" "x", 0}}, {asc('x')}},
+      {"all of them byte by byte",
+       {{"\x1b", 0}, {"_", 1000}, {"G", 2000}, {"i=31;OK\x1b", 3000}, {"\\", 4000},
+        {"\x1b[", 5000}, {"?", 6000}, {"6", 7000}, {"2c", 8000}, {"\x1b[4", 9000},
+        {";", 10000}, {"400;720", 11000}, {"t", 12000}, {"", 40000}},
+       {}},
+      {"Alt+_ alone", {{"\x1b_", 0}, {"", 24999}, {"", 25000}}, {ext(130)}},
+      {"Alt+_ then keys in one read", {{"\x1b_x\r", 0}}, {ext(130), asc('x'), asc(13)}},
+      {"Alt+_ twice", {{"\x1b_\x1b_", 0}, {"", 25000}}, {ext(130), ext(130)}},
+      {"Alt+_ and text that stops", {{"\x1b_Go", 0}, {"", 25000}}, {ext(130), asc('G'), asc('o')}},
+      {"a paste longer than any answer",
+       {{"\x1b_" + std::string(300, 'z') + "\x1b\\", 0}},
+       [] {
+         std::vector<KeyEvent> k{ext(130)};
+         k.insert(k.end(), 300, asc('z'));
+         k.push_back(ext(43));
+         return k;
+       }()},
+      {"keys that start like a report", {{"\x1b[4;5~\x1b[6;3~\x1b[4~\x1b[8~", 0}},
+       {ext(117), ext(161), ext(79), ext(79)}},
+      {"other reports stay keyless", {{"\x1b[5;1;2t\x1b[4;1t\x1b[>0;95;0c", 0}}, {keyless, keyless, keyless}},
   });
 }
 
