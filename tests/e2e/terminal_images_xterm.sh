@@ -36,11 +36,7 @@ cp "$WORK/start/CONFIG" "$WORK/run/start/CONFIG"
 mkdir -p "$WORK/mux"
 echo "exec tmux -L '$SOCK' -f /dev/null new-session -s t 'sh $WORK/run/run.sh'" >"$WORK/mux/run.sh"
 x_terminal_start xterm 80 25 "$WORK/mux"
-wait_for "presents....."
-tm send-keys -t t Space
-wait_for "Press any Key"
-tm send-keys -t t Space
-wait_for "PIECE.ANS"
+to_browser "PIECE.ANS"
 tm send-keys -t t F1
 wait_for "Move Selection Bar"
 help_shown_as_text "inside tmux" pane_shows "Move Selection Bar"
