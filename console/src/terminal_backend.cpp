@@ -16,9 +16,12 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "graphics_probe.h"
+#include "image_encoder.h"
 #include "key_decoder.h"
 #include "redirected_key_decoder.h"
 #include "presenter.h"
+#include "terminal_output.h"
 #include "terminal_capability.h"
 #include "terminal_modes.h"
 #include "write_all.h"
@@ -28,6 +31,12 @@ namespace {
 
 constexpr int64_t kLookIntervalUs = 1000;       // poll_keys reads the input at most this often
 constexpr int64_t kBusyFlushIntervalUs = 10000;  // a present that does not wait flushes this often
+// Pictures: a present that does not wait sends at most this often (the terminal draws
+// them at about 60 frames a second), and never before the terminal has had, since the
+// last frame's write ended, as long again as that write took: a write that waits is a
+// terminal still busy with what it was sent. (A pseudo-terminal's TIOCOUTQ says 0 however
+// much is queued, so the time of the write is what tells.)
+constexpr int64_t kGraphicsFlushIntervalUs = 16667;
 constexpr size_t kReadChunk = 4096;
 constexpr int kMaxReadsPerLook = 8;
 constexpr int64_t kUsPerMs = 1000;
@@ -116,10 +125,11 @@ class TerminalBackend final : public Backend {
   void handle_signals();
   void suspend();
   void resume();
-  void size_now(int& cols, int& rows);
+  void size_now(int& cols, int& rows, int& px_w, int& px_h);
   void read_size();
   void look_at_size(int64_t now);
   void flush(int64_t now);
+  void take_pictures();
   bool look(int64_t now);
   bool collect(std::vector<TimedKey>& out, int64_t now);
   void send(const char* p, size_t n);
@@ -143,7 +153,11 @@ class TerminalBackend final : public Backend {
 
   std::string enter_bytes_;  // as the terminal's entry gives them (terminal_capability.h)
   std::string leave_bytes_;  // built before any signal handler may send them
-  Presenter presenter_;
+  // The same after the bytes that take the pictures off; built before leave_clears_ is set.
+  std::string leave_pictures_bytes_;
+  volatile sig_atomic_t leave_clears_ = 0;  // leaving sends leave_pictures_bytes_
+  TerminalOutput output_;
+  bool blinks_ = true;  // AM_BLINK is not off
   KeyDecoder decoder_;
   RedirectedKeyDecoder redirected_;
   Screen last_;           // the screen last presented, for blink, resize and resume
@@ -151,6 +165,7 @@ class TerminalBackend final : public Backend {
   std::string out_;
   int64_t last_look_us_ = INT64_MIN / 2;
   int64_t last_flush_us_ = INT64_MIN / 2;
+  int64_t busy_until_us_ = INT64_MIN / 2;  // a present that does not wait waits for this
   int64_t last_size_look_us_ = INT64_MIN / 2;
 };
 
@@ -201,11 +216,33 @@ bool TerminalBackend::open() {
   const TerminalCaps caps = terminal_caps_from_env(tty_fd_);
   enter_bytes_ = terminal_enter_bytes(caps);
   leave_bytes_ = terminal_leave_bytes(caps);
-  presenter_ = Presenter(caps, !(blink && std::strcmp(blink, "off") == 0));
+  blinks_ = !(blink && std::strcmp(blink, "off") == 0);
+  output_ = TerminalOutput(Presenter(caps, blinks_));
   decoder_ = KeyDecoder(escape_timeout_from_env(), caps.keys);
   enter();
+  if (entered_) take_pictures();
   read_size();
   return true;
+}
+
+// Asks the terminal whether it draws images (raw mode is on, so its answers are read as
+// they come) and, where it does, draws pictures from now on. Keys typed meanwhile go to the
+// key decoder; with keys from elsewhere they are stray typing, dropped as leaving drops it.
+void TerminalBackend::take_pictures() {
+  const GraphicsWish wish = graphics_wish_from_env();
+  if (!wish.ask) return;
+  std::string typed;
+  const GraphicsAnswers answers = graphics_probe(tty_fd_, kGraphicsProbeTimeoutMs, typed);
+  if (keys_from_tty_ && !typed.empty()) {
+    decoder_.feed(reinterpret_cast<const uint8_t*>(typed.data()), typed.size(), now_us());
+  }
+  std::unique_ptr<ImageEncoder> encoder = make_image_encoder(graphics_choose(wish, answers));
+  if (!encoder) return;
+  std::string clear;
+  encoder->clear(clear);
+  if (!output_.use_graphics(std::move(encoder), answers, blinks_)) return;
+  leave_pictures_bytes_ = clear + leave_bytes_;
+  leave_clears_ = 1;
 }
 
 // A job started in the background waits, stopped, until it is brought to the foreground.
@@ -254,7 +291,7 @@ void TerminalBackend::enter() {
   if (!held_ || output_dead_ || !set_modes(raw_, TCSADRAIN)) return;
   send(enter_bytes_.data(), enter_bytes_.size());
   entered_ = 1;
-  presenter_.invalidate();
+  output_.invalidate();
 }
 
 // The terminal back as it was: the bytes first, then the modes. A terminal another job has
@@ -264,7 +301,8 @@ void TerminalBackend::leave() {
   entered_ = 0;
   if (held_ && terminal_turn(tty_fd_, controlling_) != TerminalTurn::ours) held_ = 0;
   if (!held_) return;
-  send(leave_bytes_.data(), leave_bytes_.size());
+  const std::string& bytes = leave_clears_ ? leave_pictures_bytes_ : leave_bytes_;
+  send(bytes.data(), bytes.size());
   // Stray typing while keys came from elsewhere is not left for the shell.
   set_modes(saved_, keys_from_tty_ ? TCSADRAIN : TCSAFLUSH);
 }
@@ -279,26 +317,30 @@ void TerminalBackend::restore() {
 void TerminalBackend::emergency_restore() {
   if (!entered_ || !held_) return;
   entered_ = 0;
-  write_all(tty_fd_, leave_bytes_.data(), leave_bytes_.size());
+  const std::string& bytes = leave_clears_ ? leave_pictures_bytes_ : leave_bytes_;
+  write_all(tty_fd_, bytes.data(), bytes.size());
   tcsetattr(tty_fd_, TCSANOW, &saved_);
 }
 
-// The terminal's size, 80x25 when it does not say.
-void TerminalBackend::size_now(int& cols, int& rows) {
+// The terminal's size, 80x25 when it does not say; its pixels, 0 when it does not say.
+void TerminalBackend::size_now(int& cols, int& rows, int& px_w, int& px_h) {
   winsize ws{};
   cols = kDefaultCols;
   rows = kDefaultRows;
+  px_w = px_h = 0;
   if (ioctl(tty_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     cols = ws.ws_col;
     rows = ws.ws_row;
+    px_w = ws.ws_xpixel;
+    px_h = ws.ws_ypixel;
   }
 }
 
 // Asks the terminal its size and repaints everything at it.
 void TerminalBackend::read_size() {
-  int cols, rows;
-  size_now(cols, rows);
-  presenter_.resize(cols, rows);
+  int cols, rows, px_w, px_h;
+  size_now(cols, rows, px_w, px_h);
+  output_.resize(cols, rows, px_w, px_h);
 }
 
 // Without a controlling terminal, where no SIGWINCH tells of a resize: a size that changed
@@ -306,10 +348,13 @@ void TerminalBackend::read_size() {
 void TerminalBackend::look_at_size(int64_t now) {
   if (controlling_) return;
   last_size_look_us_ = now;
-  int cols, rows;
-  size_now(cols, rows);
-  if (cols == presenter_.term_cols() && rows == presenter_.term_rows()) return;
-  presenter_.resize(cols, rows);
+  int cols, rows, px_w, px_h;
+  size_now(cols, rows, px_w, px_h);
+  if (cols == output_.term_cols() && rows == output_.term_rows() && px_w == output_.px_w() &&
+      px_h == output_.px_h()) {
+    return;
+  }
+  output_.resize(cols, rows, px_w, px_h);
   if (have_last_) flush(now);
 }
 
@@ -348,7 +393,7 @@ void TerminalBackend::resume() {
   if (!held_) return;
   if (entered_) {
     if (set_modes(raw_, TCSADRAIN)) send(enter_bytes_.data(), enter_bytes_.size());
-    presenter_.invalidate();
+    output_.invalidate();
   } else {
     enter();
   }
@@ -361,8 +406,13 @@ void TerminalBackend::flush(int64_t now) {
   last_flush_us_ = now;
   if (!entered_ || !have_last_) return;
   out_.clear();
-  presenter_.present(last_, now, out_);
-  if (!out_.empty()) send(out_.data(), out_.size());
+  output_.present(last_, now, out_);
+  if (out_.empty()) return;
+  send(out_.data(), out_.size());
+  if (output_.graphics()) {
+    const int64_t done = now_us();
+    busy_until_us_ = std::max(now + kGraphicsFlushIntervalUs, done + (done - now));
+  }
 }
 
 // Sends bytes to the terminal while it is this job's; once a write fails (hung up, EIO)
@@ -437,7 +487,7 @@ void TerminalBackend::wait_keys(int64_t deadline_us, std::vector<TimedKey>& out)
     // deadline still sleeps to it, so a delay is a delay and nothing spins.
     if (input_ended_ && deadline_us == INT64_MAX) return;
 
-    const int64_t blink = (entered_ && have_last_) ? presenter_.next_blink_change_us(now) : INT64_MAX;
+    const int64_t blink = (entered_ && have_last_) ? output_.next_blink_change_us(now) : INT64_MAX;
     const int64_t until = std::min({deadline_us, decoder_.deadline_us(), blink});
     int timeout_ms = -1;
     if (until != INT64_MAX) {
@@ -470,7 +520,7 @@ void TerminalBackend::present(const Screen& screen, bool waiting) {
   handle_signals();
   if (!entered_) return;
   const int64_t now = now_us();
-  if (!waiting && now - last_flush_us_ < kBusyFlushIntervalUs) return;
+  if (!waiting && (now - last_flush_us_ < kBusyFlushIntervalUs || now < busy_until_us_)) return;
   last_ = screen;
   have_last_ = true;
   flush(now);

@@ -14,7 +14,11 @@
 // terminal (under setsid) no SIGWINCH comes, and it looks at the size itself. Environment:
 // TERM (its terminfo entry) and COLORTERM choose the colour depth and the sequences sent
 // (terminal_capability.h), ESCDELAY (ms) the Escape timeout, AM_BLINK=off shows blinking
-// cells steadily.
+// cells steadily (and the cursor). Where the terminal draws images (AM_GRAPHICS and the
+// terminal's answers, graphics_probe.h) and its window holds the picture, the screen is
+// drawn as the VGA drew it, in pixels (graphics_presenter.h), else as text; every size
+// change chooses again, and leaving takes the pictures off before the terminal's own way
+// back.
 #pragma once
 
 #include "backend.h"

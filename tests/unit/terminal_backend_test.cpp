@@ -9,14 +9,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend.h"
+#include "image_encoder.h"
 #include "presenter.h"
 #include "pty_pair.h"
 #include "signals.h"
@@ -150,6 +154,7 @@ class TerminalBackendOnPty : public ::testing::Test {
   EnvFor term_{"TERM", "xterm-256color"};
   EnvFor colorterm_{"COLORTERM", nullptr};
   EnvFor blink_{"AM_BLINK", nullptr};
+  EnvFor graphics_{"AM_GRAPHICS", "text"};  // the pseudo-terminal answers no query
   PtyPair pty_;
   termios user_{};
   struct sigaction before_[std::size(kJobSignals)] {};
@@ -248,6 +253,102 @@ TEST_F(TerminalBackendOnPty, ResizeSeenOnTheNextWait) {
     EXPECT_EQ(sent(pty_, expected.size()), expected);
   }
   EXPECT_TRUE(keys.empty());
+}
+
+// A graphics terminal at the pseudo-terminal's far end, in a thread: it answers the probe
+// (the kitty graphics query, typed key `typed` first, then sixel in its device attributes)
+// and keeps all it was sent.
+class AnsweringTerminal {
+ public:
+  AnsweringTerminal(int master, std::string typed) : master_(master), typed_(std::move(typed)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~AnsweringTerminal() { stop(); }
+  // Everything sent until now, once the far end has had kQuietMs of quiet.
+  std::string stop() {
+    if (thread_.joinable()) {
+      done_ = true;
+      thread_.join();
+    }
+    return got_;
+  }
+
+ private:
+  void run() {
+    bool answered = false;
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      const bool ready = poll(&p, 1, kQuietMs) == 1;
+      if (!ready && done_) return;
+      char buf[65536];
+      const ssize_t n = ready ? read(master_, buf, sizeof buf) : 0;
+      if (n > 0) got_.append(buf, static_cast<size_t>(n));
+      if (!answered && got_.find("\x1b[c") != std::string::npos) {
+        const std::string answer = typed_ + "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c";
+        ASSERT_EQ(write(master_, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+        answered = true;
+      }
+    }
+  }
+
+  const int master_;
+  const std::string typed_;
+  std::string got_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// On a terminal that draws kitty images (its window 800x500 pixels, as TIOCGWINSZ says)
+// the screen goes out as an image, a key typed during the probe is a key, and leaving
+// takes the images off before the terminal's own way back; a window too small for the
+// picture gets text after the images are taken off. Asked for text, no image byte at all.
+TEST_F(TerminalBackendOnPty, PicturesWhereTheTerminalDrawsThem) {
+  const TerminalCaps caps = terminal_caps_from_env(pty_.slave);
+  const std::string leave = terminal_leave_bytes(caps);
+  std::string clear;
+  make_image_encoder(GraphicsProtocol::kitty)->clear(clear);
+  ASSERT_FALSE(clear.empty());
+  const char* kImage = "\x1b_Ga=T";
+  for (const char* graphics : {"kitty", "text"}) {
+    SCOPED_TRACE(graphics);
+    const bool pictures = std::strcmp(graphics, "kitty") == 0;
+    EnvFor wish("AM_GRAPHICS", graphics);
+    EnvFor tmux("TMUX", nullptr);
+    winsize ws{};
+    ws.ws_col = 80, ws.ws_row = 25, ws.ws_xpixel = 800, ws.ws_ypixel = 500;
+    ASSERT_EQ(ioctl(pty_.master, TIOCSWINSZ, &ws), 0);
+    AnsweringTerminal terminal(pty_.master, "x");
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    backend_->present(one_cell_screen(), true);
+    std::vector<TimedKey> keys;
+    wait(kQuietMs, keys);
+    if (pictures) {
+      ASSERT_EQ(keys.size(), 1u) << "the key typed during the probe";
+      EXPECT_EQ(keys[0].key.ascii, 'x');
+      ws.ws_xpixel = 400, ws.ws_ypixel = 200;  // below 720x400: text
+      ASSERT_EQ(ioctl(pty_.master, TIOCSWINSZ, &ws), 0);
+      wait(kQuietMs, keys);
+    }
+    backend_->restore();
+    backend_.reset();
+    const std::string got = terminal.stop();
+    const size_t image = got.find(kImage);
+    if (!pictures) {
+      EXPECT_EQ(got.find("\x1b_G"), std::string::npos) << "an image byte in text";
+      EXPECT_EQ(got.find("\x1bP"), std::string::npos) << "a sixel byte in text";
+      continue;
+    }
+    ASSERT_NE(image, std::string::npos) << "no image sent";
+    const size_t text = got.find(clear, image);
+    ASSERT_NE(text, std::string::npos) << "the images not taken off for text";
+    Presenter fresh(caps, true);
+    fresh.resize(80, 25);
+    std::string as_text;
+    fresh.present(one_cell_screen(), 0, as_text);
+    EXPECT_NE(got.find(as_text, text), std::string::npos) << "the screen as text after the images";
+    ASSERT_GE(got.size(), clear.size() + leave.size());
+    EXPECT_EQ(got.substr(got.size() - clear.size() - leave.size()), clear + leave);
+  }
 }
 
 }  // namespace
