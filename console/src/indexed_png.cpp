@@ -14,9 +14,9 @@
 namespace console {
 namespace {
 
-// Flat colour compresses well at the fastest level; a higher one costs far more time than
-// the bytes it saves (bench/image_encoder_bench.cpp).
-constexpr int kPngCompression = Z_BEST_SPEED;
+// zlib's default level: half the bytes of its fastest on art screens, for less than
+// twice the time (2 ms a whole screen at scale 1; bench/image_encoder_bench.cpp).
+constexpr int kPngCompression = Z_DEFAULT_COMPRESSION;
 
 // The colours `p` uses: `index_of[c]` its place in the PNG's palette, `used` how many.
 struct CompactPalette {

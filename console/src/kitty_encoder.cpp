@@ -21,8 +21,10 @@ namespace {
 const char kApcStart[] = "\x1b_G";
 const char kStringEnd[] = "\x1b\\";
 
-// Flat colour compresses well at the fastest level (bench/image_encoder_bench.cpp).
-constexpr int kZlibLevel = Z_BEST_SPEED;
+constexpr int kZlibLevel = Z_DEFAULT_COMPRESSION;
+// Below this many pixels a patch is made both ways and the shorter sent: the PNG's own
+// chunks (some 70 bytes) outweigh what its palette saves on a cell or two.
+constexpr int kBothFormsPixels = 64 * 64;
 
 // `p` as RGB bytes through zlib; false when zlib fails.
 bool rgb_zlib_append(const ImagePatch& p, std::string& out) {
@@ -45,6 +47,15 @@ bool rgb_zlib_append(const ImagePatch& p, std::string& out) {
 
 // The keys and base64 payload that carry `p` in form `data`; false when it cannot be made.
 bool patch_data(const ImagePatch& p, KittyData data, std::string& keys, std::string& payload) {
+  if (data == KittyData::smaller) {
+    if (!patch_data(p, KittyData::png, keys, payload)) return false;
+    if (p.width * p.height > kBothFormsPixels) return true;
+    std::string rgb_keys, rgb_payload;
+    if (patch_data(p, KittyData::rgb_zlib, rgb_keys, rgb_payload) &&
+        rgb_keys.size() + rgb_payload.size() < keys.size() + payload.size())
+      keys.swap(rgb_keys), payload.swap(rgb_payload);
+    return true;
+  }
   if (data == KittyData::png) {
     std::string png;
     if (!indexed_png_append(p, png)) return false;

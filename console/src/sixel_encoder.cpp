@@ -133,6 +133,10 @@ void cursor_to(int x, int y, int cell_w, int cell_h, std::string& out) {
   out += "\x1b[" + std::to_string(y / cell_h + 1) + ';' + std::to_string(x / cell_w + 1) + 'H';
 }
 
+// mlterm keeps every image whose cells are not all drawn over again, and past some 450
+// of them shows no new one; after this many the whole window goes up again, over them.
+constexpr int kImagesBeforeWhole = 256;
+
 // Scrolls the screen down one line, images and all (SD).
 const char kScrollDown[] = "\x1b[T";
 
@@ -146,6 +150,7 @@ class SixelEncoder final : public ImageEncoder {
     cells_w_ = window_w_ / cell_w_ * cell_w_;
     cells_h_ = window_h_ / cell_h_ * cell_h_;
     shown_.assign(static_cast<size_t>(window_w_) * static_cast<size_t>(window_h_), 0);
+    images_ = 0;
   }
 
   // Whole cells: an image starts at a cell's top-left corner.
@@ -160,6 +165,10 @@ class SixelEncoder final : public ImageEncoder {
     grow(x, w, cell_w_, cells_w_);
     grow(y, h, cell_h_, cells_h_);
     if (w <= 0 || h <= 0) return;
+    if (images_ >= kImagesBeforeWhole) {  // one picture over all the small ones again
+      x = 0, y = 0, w = cells_w_, h = cells_h_;
+      images_ = 0;
+    }
     const int last_line = cells_h_ - cell_h_;
     const int above = y + h < last_line ? h : last_line - y;
     if (above > 0) tiles_append(shown_patch(x, y, w, above), out);
@@ -211,7 +220,7 @@ class SixelEncoder final : public ImageEncoder {
 
   // `p` (its top-left on a cell's) as images at the cursor, none over kSixelTilePx; with
   // `undo_scroll`, each is followed by the scroll back down that the last line needs.
-  void tiles_append(const ImagePatch& p, std::string& out, bool undo_scroll = false) const {
+  void tiles_append(const ImagePatch& p, std::string& out, bool undo_scroll = false) {
     const int tile_w = round_down(kSixelTilePx, cell_w_), tile_h = round_down(kSixelTilePx, cell_h_);
     for (int top = 0; top < p.height; top += tile_h) {
       const ImagePatch band = rows_of(p, top, p.height - top < tile_h ? p.height - top : tile_h);
@@ -219,6 +228,7 @@ class SixelEncoder final : public ImageEncoder {
         const ImagePatch t = columns_of(band, left, p.width - left < tile_w ? p.width - left : tile_w);
         cursor_to(t.x, t.y, cell_w_, cell_h_, out);
         sixel_image_append(t, out);
+        ++images_;
         if (undo_scroll) out += kScrollDown;
       }
     }
@@ -227,6 +237,7 @@ class SixelEncoder final : public ImageEncoder {
   int cell_w_ = 1, cell_h_ = 1, window_w_ = 0, window_h_ = 0;
   int cells_w_ = 0, cells_h_ = 0;  // the window's pixels that lie in whole cells
   std::vector<uint8_t> shown_;     // what the terminal shows, window_w_ by window_h_
+  int images_ = 0;                 // images drawn since the last whole window
 };
 
 }  // namespace

@@ -12,7 +12,8 @@
 // display mode (DECSDM) does not help: xterm cuts an image inside the last line after its
 // first band, and mlterm blanks every cell of the image's rectangle from the top-left.
 // xterm takes no image larger than its maxGraphicSize (1000x1000 unless set), so images
-// are tiles no larger.
+// are tiles no larger. mlterm keeps every image not wholly drawn over and, past some 450,
+// shows no new one: after a few hundred images the whole window goes up again over them.
 #pragma once
 
 #include <memory>

@@ -4,9 +4,11 @@
 // the cursor, and when it scrolls, follows one of the two terminals measured: xterm 379
 // (-ti vt340) scrolls when a band starts while the image already reaches the last line and
 // leaves the cursor on the image's last line; mlterm 3.9 leaves the cursor on the line
-// below the image, scrolling when that is past the last.
+// below the image, scrolling when that is past the last; it keeps every image that is not
+// wholly drawn over, and once it keeps some 450 it shows no new one.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ namespace test_terminal {
 enum class SixelRule { xterm, mlterm };
 
 constexpr int32_t kNothing = -1;  // a pixel no image has drawn (or scrolled in, or erased)
+constexpr int kMltermImagesKept = 450;
 
 inline int32_t rgb_pixel(int r, int g, int b) { return r << 16 | g << 8 | b; }
 
@@ -25,7 +28,8 @@ class SixelTerminal {
  public:
   SixelTerminal(int cols, int rows, int cell_w, int cell_h, SixelRule rule)
       : cols_(cols), rows_(rows), cw_(cell_w), ch_(cell_h), rule_(rule),
-        px_(static_cast<size_t>(cols * cell_w * rows * cell_h), kNothing) {}
+        px_(static_cast<size_t>(cols * cell_w * rows * cell_h), kNothing),
+        owner_(static_cast<size_t>(cols * rows), 0) {}
 
   // Takes `bytes`; false with `error` at the first thing this terminal does not know.
   bool feed(const std::string& bytes, std::string& error) {
@@ -74,6 +78,7 @@ class SixelTerminal {
       for (int n = params[0] ? params[0] : 1; n > 0; --n) scroll(-1);
     } else if (final == 'J' && params[0] == 2) {
       px_.assign(px_.size(), kNothing);
+      owner_.assign(owner_.size(), 0);
     } else {
       return fail(error, "unknown CSI", i);
     }
@@ -83,7 +88,14 @@ class SixelTerminal {
 
   // Moves the screen up one line (`dir` 1) or down (-1); the line scrolled in is empty.
   void scroll(int dir) {
-    const size_t line = static_cast<size_t>(width() * ch_);
+    const size_t line = static_cast<size_t>(width() * ch_), cells = static_cast<size_t>(cols_);
+    if (dir > 0) {
+      owner_.erase(owner_.begin(), owner_.begin() + static_cast<ptrdiff_t>(cells));
+      owner_.insert(owner_.end(), cells, 0);
+    } else {
+      owner_.erase(owner_.end() - static_cast<ptrdiff_t>(cells), owner_.end());
+      owner_.insert(owner_.begin(), cells, 0);
+    }
     if (dir > 0) {
       px_.erase(px_.begin(), px_.begin() + static_cast<ptrdiff_t>(line));
       px_.insert(px_.end(), line, kNothing);
@@ -121,9 +133,13 @@ class SixelTerminal {
     }
     if (params.size() < 2 || params[1] != 1) return fail(error, "sixel without P2=1", i);
     ++j;
+    ++images_;
+    if (rule_ == SixelRule::mlterm && images_kept() >= kMltermImagesKept) {
+      i = end + 2;  // shown nowhere
+      return true;
+    }
     if (!sixel_data(b, j, end, error)) return false;
     i = end + 2;
-    ++images_;
     return true;
   }
 
@@ -131,7 +147,7 @@ class SixelTerminal {
     const int charrow = row_;
     int origin_y = row_ * ch_, rows_scrolled = 0;
     const int origin_x = col_ * cw_;
-    int band = 0, x = 0, colour = 0, declared_h = 0, drawn_h = 0;
+    int band = 0, x = 0, colour = 0, declared_w = 0, declared_h = 0, drawn_h = 0;
     while (j < end) {
       const char c = b[j];
       if (c == '"') {
@@ -142,7 +158,7 @@ class SixelTerminal {
           if (k < 3 && (j >= end || b[j++] != ';')) return fail(error, "bad raster attributes", j);
         }
         if (params[0] != 1 || params[1] != 1) return fail(error, "pixels not square", j);
-        declared_h = params[3];
+        declared_w = params[2], declared_h = params[3];
       } else if (c == '#') {
         ++j;
         colour = number(b, j);
@@ -180,8 +196,23 @@ class SixelTerminal {
         return fail(error, "unknown sixel byte", j);
       }
     }
+    own_cells(charrow - rows_scrolled, declared_w, declared_h > drawn_h ? declared_h : drawn_h);
     cursor_after(charrow - rows_scrolled, declared_h > drawn_h ? declared_h : drawn_h);
     return true;
+  }
+
+  // The images some cell still shows.
+  int images_kept() const {
+    std::vector<int> ids(owner_);
+    std::sort(ids.begin(), ids.end());
+    return static_cast<int>(std::unique(ids.begin(), ids.end()) - ids.begin()) - (ids[0] == 0);
+  }
+
+  // The cells an image `w` x `h` at line `top` covers show it now.
+  void own_cells(int top, int w, int h) {
+    for (int r = top; r < top + (h + ch_ - 1) / ch_ && r < rows_; ++r)
+      for (int c = col_; c < col_ + (w + cw_ - 1) / cw_ && c < cols_; ++c)
+        if (r >= 0) owner_[static_cast<size_t>(r * cols_ + c)] = images_;
   }
 
   // Where the terminal puts the cursor after an image `h` rows high at line `top`.
@@ -194,6 +225,7 @@ class SixelTerminal {
   int cols_, rows_, cw_, ch_;
   SixelRule rule_;
   std::vector<int32_t> px_;
+  std::vector<int> owner_;  // the image each cell shows (its number from 1), 0 for none
   int32_t registers_[256] = {};
   int row_ = 0, col_ = 0;
   int scrolled_up_ = 0, images_ = 0;

@@ -82,11 +82,12 @@ struct SixelScreen : Screen {
   int32_t pixel(int x, int y) const override { return t.pixel(x, y); }
 };
 
-enum class Kind { kitty_png, kitty_rgb_zlib, sixel_xterm, sixel_mlterm };
+enum class Kind { kitty_png, kitty_rgb_zlib, kitty_smaller, sixel_xterm, sixel_mlterm };
 const char* kind_name(Kind k) {
   switch (k) {
     case Kind::kitty_png: return "kitty PNG";
     case Kind::kitty_rgb_zlib: return "kitty RGB+zlib";
+    case Kind::kitty_smaller: return "kitty, the smaller";
     case Kind::sixel_xterm: return "sixel as xterm";
     case Kind::sixel_mlterm: return "sixel as mlterm";
   }
@@ -100,8 +101,10 @@ struct Under {
 };
 Under under_test(Kind k) {
   Under u;
-  if (k == Kind::kitty_png || k == Kind::kitty_rgb_zlib) {
-    u.encoder = make_kitty_encoder(k == Kind::kitty_png ? KittyData::png : KittyData::rgb_zlib);
+  if (k == Kind::kitty_png || k == Kind::kitty_rgb_zlib || k == Kind::kitty_smaller) {
+    u.encoder = make_kitty_encoder(k == Kind::kitty_png        ? KittyData::png
+                                   : k == Kind::kitty_rgb_zlib ? KittyData::rgb_zlib
+                                                               : KittyData::smaller);
     u.screen = std::make_unique<KittyScreen>();
   } else {
     u.encoder = make_sixel_encoder();
@@ -151,7 +154,8 @@ const PatchCase kPatchCases[] = {
 };
 
 TEST(ImageEncoder, PatchesReadBackAsDrawn) {
-  for (Kind k : {Kind::kitty_png, Kind::kitty_rgb_zlib, Kind::sixel_xterm, Kind::sixel_mlterm})
+  for (Kind k : {Kind::kitty_png, Kind::kitty_rgb_zlib, Kind::kitty_smaller, Kind::sixel_xterm,
+                 Kind::sixel_mlterm})
     for (const PatchCase& c : kPatchCases) {
       const std::string what = std::string(kind_name(k)) + ", " + c.name;
       Under u = under_test(k);
@@ -203,6 +207,27 @@ TEST(ImageEncoder, SixelOnTheLastLineLeavesTheScreenWhereItWas) {
   }
 }
 
+// mlterm shows no new image once it keeps some 450 that are not wholly drawn over: every
+// cell of the window drawn on its own must still all show.
+TEST(ImageEncoder, SixelCellByCellAllShowInMlterm) {
+  SixelTerminal t(kCols, kRows, kCellW, kCellH, SixelRule::mlterm);
+  auto enc = make_sixel_encoder();
+  enc->start(kCellW, kCellH, kWidth, kHeight);
+  const Pixels whole = pixels_of(0, 0, kWidth, kHeight, before_at);
+  std::string bytes, error;
+  enc->draw(whole.patch, bytes);
+  for (int y = 0; y < kHeight; y += kCellH)
+    for (int x = 0; x < kWidth; x += kCellW) {
+      const Pixels cell = pixels_of(x, y, kCellW, kCellH, after_at);
+      enc->draw(cell.patch, bytes);
+    }
+  ASSERT_TRUE(t.feed(bytes, error)) << error;
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) wrong += distance(t.pixel(x, y), after_at(x, y)) > 3;
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(ImageEncoder, KittyEditsOneImageInPlace) {
   KittyTerminal t(kCols, kRows, kCellW, kCellH);
   auto enc = make_kitty_encoder();
@@ -232,7 +257,7 @@ TEST(ImageEncoder, KittyEditsOneImageInPlace) {
 }
 
 TEST(ImageEncoder, KittyLargePayloadsGoInChunks) {
-  for (KittyData data : {KittyData::png, KittyData::rgb_zlib}) {
+  for (KittyData data : {KittyData::png, KittyData::rgb_zlib, KittyData::smaller}) {
     KittyTerminal t(kCols, kRows, kCellW, kCellH);
     auto enc = make_kitty_encoder(data);
     enc->start(kCellW, kCellH, kWidth, kHeight);
