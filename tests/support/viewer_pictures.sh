@@ -68,6 +68,11 @@ viewer_pictures_check() {
   x_wait_picture "$want/piece-$scale.png" "$name-piece" --tolerance "$tolerance" \
     --rows $((384 * scale))
   viewer_picture_placed "$scale" "$cols" "$rows" "$cw" "$ch" "$tolerance" "$name piece"
+  # A key is dropped while the file is drawn, which goes on past the last cell shown (a
+  # line end, a colour): the keys go in once the marquee moves under the piece.
+  x_wait_change "$name: the marquee under the piece"
+  "$X_SHOT" find "$WORK/shot.xwd" "$want/piece-$scale.png" --tolerance "$tolerance" \
+    --rows $((384 * scale)) >/dev/null || fail "$name: the piece changed under the marquee"
   x_keys space F1
   x_wait_picture "$want/help-$scale.png" "$name-help" --tolerance "$tolerance"
   viewer_picture_placed "$scale" "$cols" "$rows" "$cw" "$ch" "$tolerance" "$name help"

@@ -141,6 +141,18 @@ x_wait_picture() {
   fail "$name: the picture never stood in the window: $out"
 }
 
+# Takes screenshots until the window differs from the last one taken ($WORK/shot.xwd),
+# for at most 20 s; the new one is then in $WORK/shot.xwd.
+x_wait_change() {
+  mv "$WORK/shot.xwd" "$WORK/before.xwd"
+  for _ in $(seq 100); do
+    x_shot "$WORK/shot.xwd"
+    cmp -s "$WORK/shot.xwd" "$WORK/before.xwd" || return 0
+    sleep 0.2
+  done
+  fail "the window never changed: $*"
+}
+
 # Takes screenshots until two in a row are the same and the command given succeeds, for
 # at most 20 s; the last is in $WORK/shot.xwd.
 x_wait_still() {
