@@ -36,9 +36,6 @@ struct ColourMode {
 // The VGA colour `c` (0-15): levels 00, AA and 55, brown AA5500.
 Rgb vga_rgb(int c);
 
-// Whether TERM (may be null) names a terminal known to take 24-bit colour whatever its
-// terminfo entry or COLORTERM says (kitty's entry, for one, says 256).
-bool term_takes_truecolour(const char* term);
 // The colour depth of a terminal that terminfo does not know, by its TERM and COLORTERM
 // values alone (either may be null): 24-bit when COLORTERM says truecolor/24bit or TERM
 // names a terminal known to have it; 256 when TERM says 256color; else 16. The Linux

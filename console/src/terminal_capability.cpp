@@ -85,14 +85,12 @@ bool entry_has_direct_colour(int colours) {
   return s != nullptr && s != reinterpret_cast<char*>(-1);
 }
 
-// Fills `c` from the entry terminfo has just set up for `term`; a terminal known by its
-// name to take 24-bit colour takes it whatever its entry says.
-void caps_from_entry(TerminalCaps& c, const char* term, const char* colorterm) {
+// Fills `c` from the entry terminfo has just set up.
+void caps_from_entry(TerminalCaps& c, const char* colorterm) {
   char colors[] = "colors";
   const int colours = tigetnum(colors);
-  const bool direct = entry_has_direct_colour(colours) || term_takes_truecolour(term);
   c.addresses_cursor = !entry_string("cup").empty();
-  c.colour = ColourMode(colour_depth_from_entry(colours, direct, colorterm),
+  c.colour = ColourMode(colour_depth_from_entry(colours, entry_has_direct_colour(colours), colorterm),
                         !entry_string("bold").empty(), !entry_string("rev").empty());
   c.screen_enter = entry_string("smcup");
   c.screen_leave = entry_string("rmcup");
@@ -116,7 +114,7 @@ void caps_from_entry(TerminalCaps& c, const char* term, const char* colorterm) {
 bool read_entry(const char* term, const char* colorterm, int fd, TerminalCaps& c) {
   int found = 0;
   if (setupterm(const_cast<char*>(term), fd, &found) != OK || found != 1) return false;
-  caps_from_entry(c, term, colorterm);
+  caps_from_entry(c, colorterm);
   del_curterm(cur_term);
   return true;
 }

@@ -163,16 +163,12 @@ size_t attribute_change(char* out, int shown_fg, int shown_bg, int fg, int bg, C
 
 Rgb vga_rgb(int c) { return kVga[c & 15]; }
 
-bool term_takes_truecolour(const char* term) {
-  for (const char* known : kTruecolourTerms)
-    if (term && std::strstr(term, known)) return true;
-  return false;
-}
-
 ColourDepth colour_depth_for(const char* term, const char* colorterm) {
   const char* t = term ? term : "";
   if (std::strcmp(t, "linux") == 0 || std::strncmp(t, "linux-", 6) == 0) return ColourDepth::c16;
-  if (colorterm_says_truecolor(colorterm) || term_takes_truecolour(t)) return ColourDepth::truecolor;
+  if (colorterm_says_truecolor(colorterm)) return ColourDepth::truecolor;
+  for (const char* known : kTruecolourTerms)
+    if (std::strstr(t, known)) return ColourDepth::truecolor;
   if (std::strstr(t, "256color") || std::strstr(t, "256colour")) return ColourDepth::c256;
   return ColourDepth::c16;
 }

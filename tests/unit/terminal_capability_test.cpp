@@ -115,12 +115,6 @@ TEST(TerminalCapability, DepthAndSequencesFromTheEntry) {
   }
 }
 
-// kitty takes 24-bit colour by its name, whether terminfo has its entry (which says 256
-// colours) or not, and without COLORTERM, which does not reach a program over ssh.
-TEST(TerminalCapability, KittyTakes24BitColourWithOrWithoutItsEntry) {
-  EXPECT_EQ(terminal_caps_for("xterm-kitty", nullptr).colour.depth, ColourDepth::truecolor);
-}
-
 // A hidden cursor is hidden where the entry says how, and nothing is sent where it cannot.
 TEST(TerminalCapability, HiddenCursor) {
   if (!have_entries()) GTEST_SKIP() << "built without terminfo";
