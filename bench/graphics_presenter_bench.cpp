@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "bench_screens.h"
 #include "graphics_presenter.h"
 #include "headless.h"
 #include "presenter.h"
@@ -30,21 +31,14 @@
 #include "viewer.h"
 
 using namespace console;
+using bench_screens::art_screen;
+using bench_screens::fonts;
 
 namespace {
 
 constexpr int kDrawnChars = 1000;
 constexpr int64_t kUsPerChar = 1000;  // speed 1: a millisecond a character
 const char kCorpus[] = "/work/shared/corpus";
-
-const RasterFonts* fonts() {
-  static RasterFonts f;
-  static bool ok = [] {
-    std::string error;
-    return raster_fonts_load(f, "", error);
-  }();
-  return ok ? &f : nullptr;
-}
 
 GraphicsProtocol protocol_of(int64_t arg) {
   return arg == 1 ? GraphicsProtocol::kitty : arg == 2 ? GraphicsProtocol::sixel : GraphicsProtocol::text;
@@ -54,20 +48,6 @@ const char* name_of(int64_t arg) { return arg == 1 ? "kitty" : arg == 2 ? "sixel
 
 // A window that holds the 720x400 picture at `scale` exactly, in 9x16 cells.
 WindowPixels window_at(int scale) { return window_pixels(80 * scale, 25 * scale, 0, 0, 0, 0, 9, 16); }
-
-// An ANSI-art-like full screen: shaded blocks in runs of colour, some text.
-Screen art_screen() {
-  Screen s;
-  screen_set_mode(s, 3);
-  uint32_t rng = 12345;
-  auto next = [&rng] { return rng = rng * 1103515245u + 12345u, (rng >> 16) & 0x7FFF; };
-  const uint8_t glyphs[] = {' ', ' ', 0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 0xC4, 0xB3, 'a', 'r', 't'};
-  for (int i = 0; i < s.cols * s.rows; ++i) {
-    s.video[2 * i] = glyphs[next() % sizeof glyphs];
-    s.video[2 * i + 1] = static_cast<uint8_t>(next() % 0x80);
-  }
-  return s;
-}
 
 // Either presenter behind one call.
 struct AnyPresenter {
@@ -125,7 +105,7 @@ void BM_FullPicture(benchmark::State& state) {
   if (!fonts()) return state.SkipWithError("no VGA font");
   const int scale = static_cast<int>(state.range(1));
   AnyPresenter p = presenter_for(state.range(0), scale);
-  const Screen s = art_screen();
+  const Screen s = art_screen(3);
   std::string out;
   size_t bytes = 0;
   for (auto _ : state) {

@@ -7,36 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_screens.h"
 #include "raster.h"
 
 using namespace console;
 
 namespace {
 
-// A screen like ANSI art: shaded blocks in runs of colour, some blinking, some text.
-Screen art_screen(int mode) {
-  Screen s;
-  screen_set_mode(s, mode);
-  uint32_t rng = 12345;
-  auto next = [&rng] { return rng = rng * 1103515245u + 12345u, (rng >> 16) & 0x7FFF; };
-  const uint8_t glyphs[] = {' ', ' ', 0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 0xC4, 0xB3, 'a', 'r', 't'};
-  for (int i = 0; i < s.cols * s.rows; ++i) {
-    s.video[2 * i] = glyphs[next() % sizeof glyphs];
-    s.video[2 * i + 1] = static_cast<uint8_t>(next() % 0x100);
-  }
-  return s;
-}
-
-const RasterFonts* fonts() {
-  static RasterFonts f;
-  static bool loaded = false, ok = false;
-  if (!loaded) {
-    std::string error;
-    ok = raster_fonts_load(f, "", error);
-    loaded = true;
-  }
-  return ok ? &f : nullptr;
-}
+using bench_screens::art_screen;
+using bench_screens::fonts;
 
 // args: mode, font width, scale.
 void BM_RasterFullScreen(benchmark::State& state) {

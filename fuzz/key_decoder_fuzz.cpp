@@ -8,10 +8,14 @@
 // redirected-input decoder gets the same bytes: a key for every event, no more than bytes,
 // and bounded memory when its keys are taken one at a time as the backends take them.
 // In both, a control key (a code below 32) comes only from a control byte, never from a
-// character of text whose code page 437 code is a control code.
+// character of text whose code page 437 code is a control code. A terminal's whole answer
+// to the console's questions (a kitty graphics answer, the device attributes, a window
+// report), in two pieces before a chunk while nothing is pending, changes no key and no
+// Ctrl-Break: the keys are those of the chunks alone.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "fuzz_check.h"
@@ -55,6 +59,46 @@ struct Chunk {
   std::vector<uint8_t> bytes;
   int64_t gap_us;  // time since the chunk before
 };
+
+const std::string kAnswers[] = {
+    "\x1b_Gi=31;OK\x1b\\", "\x1b_Gi=31;ENOENT:no such image\x1b\\", "\x1b[?62;4;22c",
+    "\x1b[?c", "\x1b[4;800;1440t", "\x1b[6;16;9t", "\x1b[8;25;80t",
+};
+
+void feed(console::KeyDecoder& decoder, const std::string& bytes, size_t from, size_t to, int64_t now) {
+  decoder.feed(reinterpret_cast<const uint8_t*>(bytes.data()) + from, to - from, now);
+}
+
+// The keys of `chunks`, as the backend reads them, each plain code or scan code as a
+// number (a Ctrl-Break as 0x300); `answers`: a terminal's answer before every chunk that
+// comes while nothing is pending, cut where the chunk's length says.
+std::vector<int> keys_of(const std::vector<Chunk>& chunks, bool answers) {
+  console::KeyDecoder decoder(kTimeout, kEntryKeys);
+  std::vector<int> keys;
+  console::KeyEvent key;
+  int64_t now = 1;
+  size_t which = 0;
+  auto take = [&] {
+    while (decoder.next(key)) keys.push_back(key.ascii | key.scan << 8 | 0x10000);
+    if (decoder.take_break()) keys.push_back(0x300);
+  };
+  for (const Chunk& c : chunks) {
+    now += c.gap_us;
+    decoder.tick(now);
+    take();
+    if (answers && decoder.deadline_us() == INT64_MAX) {
+      const std::string& a = kAnswers[which++ % (sizeof kAnswers / sizeof kAnswers[0])];
+      const size_t cut = c.bytes.size() % (a.size() + 1);
+      feed(decoder, a, 0, cut, now);
+      feed(decoder, a, cut, a.size(), now);
+    }
+    decoder.feed(c.bytes.data(), c.bytes.size(), now);
+    take();
+  }
+  decoder.tick(now + kTimeout);
+  take();
+  return keys;
+}
 
 }  // namespace
 
@@ -100,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(decoder.deadline_us() == INT64_MAX, "a pending prefix resolves after its timeout");
   FUZZ_CHECK(g_control_keys <= static_cast<size_t>(kRepeats) * control_bytes, "a control key only from a control byte");
   g_control_keys = 0;
+
+  FUZZ_CHECK(keys_of(chunks, true) == keys_of(chunks, false), "a terminal's answer gives no key");
 
   console::RedirectedKeyDecoder redirected;
   size_t bytes = 0, keys = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "terminal_answers.h"
 #include "write_all.h"
@@ -30,7 +31,7 @@ constexpr char kQueries[] =
     "\x1b[14t"
     "\x1b[16t"
     "\x1b[c";
-constexpr char kKittyId[] = "i=31";
+constexpr char kKittyId[] = "i=31";  // the image number of the query above
 
 // True when `s` starts with `prefix`.
 bool starts_with(const char* s, const char* prefix) {
@@ -52,23 +53,18 @@ int number_next(const uint8_t* p, size_t n, size_t& at) {
 
 // ESC _ G keys ; message ESC \ : OK for image 31 means the terminal draws kitty images.
 bool kitty_ok(const uint8_t* p, size_t len) {
-  const char* body = reinterpret_cast<const char*>(p) + 2;
-  const size_t body_len = len - 4;
-  if (body_len == 0 || body[0] != 'G') return false;
-  const char* semicolon = static_cast<const char*>(std::memchr(body, ';', body_len));
-  if (!semicolon) return false;
-  const size_t keys_len = static_cast<size_t>(semicolon - body) - 1;
-  const size_t message_len = body_len - static_cast<size_t>(semicolon - body) - 1;
-  bool ours = false;
-  // The keys are comma-separated, as "i=31" or "i=31,p=2".
-  for (size_t at = 0; at < keys_len;) {
-    const char* key = body + 1 + at;
-    const char* comma = static_cast<const char*>(std::memchr(key, ',', keys_len - at));
-    const size_t key_len = comma ? static_cast<size_t>(comma - key) : keys_len - at;
-    if (key_len == std::strlen(kKittyId) && std::memcmp(key, kKittyId, key_len) == 0) ours = true;
-    at += key_len + 1;
+  const std::string_view body(reinterpret_cast<const char*>(p) + 2, len - 4);
+  const size_t semicolon = body.find(';');
+  if (body.empty() || body[0] != 'G' || semicolon == std::string_view::npos) return false;
+  if (body.substr(semicolon + 1) != "OK") return false;
+  // The keys are comma-separated: "i=31", or "i=31,p=2".
+  std::string_view keys = body.substr(1, semicolon - 1);
+  while (!keys.empty()) {
+    const size_t comma = keys.find(',');
+    if (keys.substr(0, comma) == kKittyId) return true;
+    keys = comma == std::string_view::npos ? std::string_view() : keys.substr(comma + 1);
   }
-  return ours && message_len == 2 && std::memcmp(semicolon + 1, "OK", 2) == 0;
+  return false;
 }
 
 // ESC [ ? Ps;Ps... c with a 4 among them.

@@ -23,7 +23,11 @@ struct GraphicsWish {
 };
 
 // `am_graphics`, `term`, `tmux` and `sty` are the environment's AM_GRAPHICS, TERM, TMUX and
-// STY (each may be null).
+// STY (each may be null). AM_GRAPHICS is read without regard to case; unset, empty or any
+// value but kitty, sixel and text is auto, silently (the programs have no place for a
+// message before they take the screen). A multiplexer: TMUX or STY set and not empty, or
+// TERM starting with tmux or screen. TERM unset, empty or dumb: nothing is asked and
+// nothing forced, so it is text.
 GraphicsWish graphics_wish(const char* am_graphics, const char* term, const char* tmux,
                            const char* sty);
 GraphicsWish graphics_wish_from_env();
@@ -37,9 +41,12 @@ struct GraphicsAnswers {
   int cell_px_w = 0, cell_px_h = 0;  // CSI 16 t: one character cell in pixels
 };
 
-// Sends the queries to terminal `fd` (already in raw mode, this job's) and reads its
-// answers for at most `timeout_ms`. Every byte of an answer is consumed; bytes that belong
-// to none (keys typed meanwhile) are appended to `typed`, in order, for the key decoder.
+// Sends the queries to terminal `fd` (already in raw mode, this job's) in one write and
+// reads its answers until the device attributes have come, for at most `timeout_ms`; a
+// failed write, the end of the input or a read error ends it at once. Every byte of an
+// answer is consumed; bytes that belong to none (keys typed meanwhile) are appended to
+// `typed`, in order, for the key decoder, and so is the start of an answer cut off by the
+// time (the decoder swallows it with its rest when that follows at once).
 GraphicsAnswers graphics_probe(int fd, int timeout_ms, std::string& typed);
 
 // The protocol to draw with: the forced one, else kitty when answered, else sixel, else text.

@@ -75,12 +75,13 @@ std::string cursor_style(const std::string& ss, int style) {
   return v ? v : "";
 }
 
-// Direct colour: the RGB flag (boolean in xterm-direct, a number or string elsewhere), or
-// a colour count that is one per RGB value.
+// Direct colour: the RGB flag (boolean in xterm-direct, a number or string elsewhere), the
+// Tc flag (tmux's name for it, which kitty's own entry xterm-kitty carries beside 256
+// colours), or a colour count that is one per RGB value.
 bool entry_has_direct_colour(int colours) {
   if (colours >= kDirectColours) return true;
-  char rgb[] = "RGB";
-  if (tigetflag(rgb) == 1 || tigetnum(rgb) > 0) return true;
+  char rgb[] = "RGB", tc[] = "Tc";
+  if (tigetflag(rgb) == 1 || tigetnum(rgb) > 0 || tigetflag(tc) == 1) return true;
   const char* s = tigetstr(rgb);
   return s != nullptr && s != reinterpret_cast<char*>(-1);
 }

@@ -14,8 +14,8 @@ start() { E2E_ENV=$1 start_program "$WORK" "exec '$PROBE'"; }
 # shows: at 24 bits and 256 a brown block, a light grey background, bright yellow; at 8
 # colours a brown block, a light grey background and the bold that makes dark grey; without
 # colours the reverse video of a light grey background and bold from light blue on. The
-# depth and the sequences are the terminfo entry's (xterm-kitty: not in terminfo here, so
-# the built-in guess by name).
+# depth and the sequences are the terminfo entry's (xterm-kitty: 24 bits by its entry's Tc
+# flag where kitty's terminfo is installed, else by the built-in guess by name).
 E=$'\e'
 cases=(
   "TERM=xterm-256color COLORTERM=truecolor|truecolor|1|38;2;170;85;0m█|48;2;170;170;170m |38;2;255;255;85m"

@@ -1,17 +1,22 @@
 // The graphics presenter on screens of the model: what it draws, put together as the
 // terminal would (every patch over what was there), must be the raster of the screen at
 // the scale the window holds, where the window centres it; and after the first picture it
-// sends only what changed: one cell, the blinking cells, the cursor's cell.
+// sends only what changed: one cell, the blinking cells, the cursor's cell. Through the
+// real encoders, the bytes read back by a test terminal of each protocol show the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics_presenter.h"
+#include "kitty_terminal.h"
 #include "raster.h"
+#include "sixel_terminal.h"
+#include "vga_palette.h"
 
 using namespace console;
 
@@ -88,9 +93,11 @@ PixelRect placed(const WindowPixels& w, int width, int height) {
           width, height};
 }
 
-// The canvas shows `s` at `now_us` at `scale` in `w`; every pixel outside the picture that
-// was drawn is black.
-void expect_shows(const Canvas& c, const Screen& s, int64_t now_us, int scale, const WindowPixels& w) {
+// Every pixel of the picture of `s` at `now_us` at `scale`, placed in `w`, passes
+// `shows(x, y, colour)` (window pixels, the raster's palette number); the first few that
+// do not are reported.
+void expect_picture(const Screen& s, int64_t now_us, int scale, const WindowPixels& w,
+                    const std::function<bool(int, int, int)>& shows) {
   RasterStyle style;
   style.scale = scale;
   style.blink_shown = raster_blink_shown(now_us);
@@ -99,18 +106,29 @@ void expect_shows(const Canvas& c, const Screen& s, int64_t now_us, int scale, c
   const PixelRect at = placed(w, r.width, r.height);
   std::vector<uint8_t> row(static_cast<size_t>(r.width));
   int wrong = 0;
-  for (int y = 0; y < c.height; ++y) {
-    const bool in_rows = y >= at.y && y < at.y + r.height;
-    if (in_rows) raster_row(r, y - at.y, row.data());
-    for (int x = 0; x < c.width; ++x) {
-      const int got = c.pixels[static_cast<size_t>(y * c.width + x)];
-      const bool inside = in_rows && x >= at.x && x < at.x + r.width;
-      if (inside ? got != row[static_cast<size_t>(x - at.x)] : (got != kNeverDrawn && got != 0)) {
-        if (++wrong <= 3) ADD_FAILURE() << "pixel " << x << "," << y << " is " << got;
-      }
+  for (int y = 0; y < r.height; ++y) {
+    raster_row(r, y, row.data());
+    for (int x = 0; x < r.width; ++x) {
+      if (!shows(at.x + x, at.y + y, row[static_cast<size_t>(x)]) && ++wrong <= 3)
+        ADD_FAILURE() << "picture pixel " << x << "," << y << " is not colour " << int(row[static_cast<size_t>(x)]);
     }
   }
   EXPECT_EQ(wrong, 0) << "pixels that differ from the raster";
+}
+
+// The canvas shows `s` at `now_us` at `scale` in `w`; every pixel outside the picture that
+// was drawn is black.
+void expect_shows(const Canvas& c, const Screen& s, int64_t now_us, int scale, const WindowPixels& w) {
+  auto at = [&](int x, int y) { return c.pixels[static_cast<size_t>(y * c.width + x)]; };
+  expect_picture(s, now_us, scale, w, [&](int x, int y, int colour) { return at(x, y) == colour; });
+  const PixelRect pic = placed(w, kPictureWidth * scale, kPictureHeight * scale);
+  int stray = 0;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const bool inside = x >= pic.x && x < pic.x + pic.w && y >= pic.y && y < pic.y + pic.h;
+      stray += !inside && at(x, y) != kNeverDrawn && at(x, y) != 0;
+    }
+  EXPECT_EQ(stray, 0) << "pixels outside the picture not black";
 }
 
 // The cells (of `cell_w` x `cell_h` window pixels from `at`) the patches drawn touch.
@@ -253,6 +271,74 @@ TEST_F(GraphicsPresenterTest, TooSmallIsNotUsable) {
     if (!c.usable) {
       EXPECT_EQ(present(busy_screen(3), 0), 0u);
     }
+  }
+}
+
+// A real encoder whose bytes also go to a test terminal of its protocol, which reads them
+// back into the window's pixels (only the encoder's bytes: the test terminals know no text).
+class TappedEncoder final : public ImageEncoder {
+ public:
+  TappedEncoder(std::unique_ptr<ImageEncoder> real, std::function<void(const std::string&)> tap)
+      : real_(std::move(real)), tap_(std::move(tap)) {}
+  void start(int cw, int ch, int w, int h) override { real_->start(cw, ch, w, h); }
+  void align(int& x, int& y, int& w, int& h) const override { real_->align(x, y, w, h); }
+  void draw(const ImagePatch& p, std::string& out) override { pass(out, [&](std::string& o) { real_->draw(p, o); }); }
+  void clear(std::string& out) override { pass(out, [&](std::string& o) { real_->clear(o); }); }
+
+ private:
+  template <typename F>
+  void pass(std::string& out, F say) {
+    std::string bytes;
+    say(bytes);
+    tap_(bytes);
+    out += bytes;
+  }
+  std::unique_ptr<ImageEncoder> real_;
+  std::function<void(const std::string&)> tap_;
+};
+
+// The largest channel difference between a shown pixel and VGA colour `c`.
+int distance(int32_t shown, int c) {
+  if (shown < 0) return 256;
+  const Rgb v = vga_rgb(c);
+  const int want[3] = {v.r, v.g, v.b};
+  int d = 0;
+  for (int k = 0; k < 3; ++k) d = std::max(d, std::abs((shown >> (16 - 8 * k) & 0xFF) - want[k]));
+  return d;
+}
+
+// Through the kitty and sixel encoders: the first picture, a changed cell and a blink
+// phase, each read back from the bytes, are the raster of the screen (exactly in kitty,
+// within sixel's whole percents), in a window that centres the picture off its corner.
+TEST_F(GraphicsPresenterTest, RealEncodersShowTheRaster) {
+  constexpr int kCols = 84, kRows = 27, kCellW = 9, kCellH = 16;
+  for (const GraphicsProtocol protocol : {GraphicsProtocol::kitty, GraphicsProtocol::sixel}) {
+    const bool kitty = protocol == GraphicsProtocol::kitty;
+    SCOPED_TRACE(kitty ? "kitty" : "sixel");
+    test_terminal::KittyTerminal kitty_terminal(kCols, kRows, kCellW, kCellH);
+    test_terminal::SixelTerminal sixel_terminal(kCols, kRows, kCellW, kCellH, test_terminal::SixelRule::xterm);
+    auto tap = [&](const std::string& bytes) {
+      std::string error;
+      const bool ok = kitty ? kitty_terminal.feed(bytes, error) : sixel_terminal.feed(bytes, error);
+      ASSERT_TRUE(ok) << error;
+    };
+    auto shown = [&](int x, int y) { return kitty ? kitty_terminal.pixel(x, y) : sixel_terminal.pixel(x, y); };
+    const WindowPixels w = window_pixels(kCols, kRows, 0, 0, 0, 0, kCellW, kCellH);
+    GraphicsPresenter p(std::make_unique<TappedEncoder>(make_image_encoder(protocol), tap), *fonts(), true);
+    p.resize(kCols, kRows, w);
+    Screen s = busy_screen(3);
+    cell_at(s, 7, 7)[1] = 0x9E;  // blinking
+    const auto expect_shown = [&](int64_t now) {
+      expect_picture(s, now, 1, w, [&](int x, int y, int colour) { return distance(shown(x, y), colour) <= (kitty ? 0 : 3); });
+    };
+    std::string out;
+    p.present(s, 0, out);
+    expect_shown(0);
+    *cell_at(s, 40, 25) = 'Q';
+    p.present(s, 0, out);
+    expect_shown(0);
+    p.present(s, kBlinkHalfPeriodUs, out);
+    expect_shown(kBlinkHalfPeriodUs);
   }
 }
 

@@ -115,6 +115,12 @@ TEST(TerminalCapability, DepthAndSequencesFromTheEntry) {
   }
 }
 
+// kitty draws 24-bit colour: its own entry (kitty-terminfo, where installed) says so with
+// 256 colours and the Tc flag; without the entry its name does.
+TEST(TerminalCapability, KittyIsTrueColourWithItsEntryOrWithout) {
+  EXPECT_EQ(terminal_caps_for("xterm-kitty", nullptr).colour.depth, ColourDepth::truecolor);
+}
+
 // A hidden cursor is hidden where the entry says how, and nothing is sent where it cannot.
 TEST(TerminalCapability, HiddenCursor) {
   if (!have_entries()) GTEST_SKIP() << "built without terminfo";
