@@ -76,7 +76,7 @@ clean:
 PREFIX ?= /usr/local
 MANIFEST = $(BUILD)/install_manifest.txt
 
-.PHONY: install uninstall deb screenshots
+.PHONY: install uninstall deb screenshots terminal-screenshots
 
 # The three programs in PREFIX/bin, the sample art and am-proj's screen files in
 # PREFIX/share/am-kit, the manual pages in PREFIX/share/man/man1.
@@ -121,3 +121,8 @@ screenshots: build
 	scripts/make_ice_sample.py $(BUILD)/ice-sample.ans
 	$(BUILD)/am-render/am-render --png docs/screens/ice-off.png --ice=off $(BUILD)/ice-sample.ans
 	$(BUILD)/am-render/am-render --png docs/screens/ice-auto.png --ice=auto $(BUILD)/ice-sample.ans
+
+# docs/screens/terminal_images.png: the viewer in kitty on a virtual X server, as text and
+# as an image, side by side.
+terminal-screenshots: build
+	scripts/terminal_pictures.sh $(BUILD)

@@ -30,11 +30,12 @@ constexpr int kPrepareFailed = 124;      // a child's exit code when its folder 
 constexpr unsigned kSceneSeconds = 60;   // real time; the virtual clock makes a scene fast
 constexpr char kProgramOutput[] = "program-output.txt";
 constexpr char kUsage[] =
-    "usage: am-shot --art DIR --screens DIR OUTDIR [SCENE...]\n"
+    "usage: am-shot --art DIR --screens DIR [--font-width 8|9] [--scale N] OUTDIR [SCENE...]\n"
     "  Runs amview and am-proj on a headless screen with key scripts and writes the\n"
     "  screens of chosen moments as PNGs into OUTDIR (8x16 pixels a cell, VGA colours).\n"
     "  --art DIR      the sample art (*.ANS) the viewer's scenes browse and draw\n"
     "  --screens DIR  am-proj's screen files (am-*.ans)\n"
+    "  --font-width, --scale  as am-render's: 9-pixel cells, every pixel a square of N\n"
     "  SCENE          run only these scenes (default: all)\n"
     "The fonts are those of am-render --png: AM_RENDER_FONT, or else the IBM VGA fonts\n"
     "of the Debian package fonts-pc, or else console-data's 8x16 font.\n";
@@ -51,6 +52,18 @@ struct Options {
   std::exit(kFailure);
 }
 
+// The value of --font-width (8 or 9) or --scale (1 to the raster's largest) into the look
+// every picture is drawn in.
+void look_number(const std::string& option, const char* value) {
+  bool width = option == "--font-width";
+  int low = width ? 8 : 1, high = width ? 9 : console::kMaxRasterScale;
+  char* end = nullptr;
+  long v = value ? std::strtol(value, &end, 10) : 0;
+  if (!value || !*value || *end || v < low || v > high)
+    usage_error(option + " is a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+  (width ? am_shot::look.font_width : am_shot::look.scale) = static_cast<int>(v);
+}
+
 // Reads the arguments; any mistake ends with the usage on standard error.
 Options parse(int argc, char** argv) {
   Options o;
@@ -59,6 +72,8 @@ Options parse(int argc, char** argv) {
     if (a == "--art" || a == "--screens") {
       if (++i >= argc) usage_error(a + " needs a folder");
       (a == "--art" ? o.sources.art : o.sources.screens) = argv[i];
+    } else if (a == "--font-width" || a == "--scale") {
+      look_number(a, i + 1 < argc ? argv[++i] : nullptr);
     } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);

@@ -90,10 +90,8 @@ class KittyEncoder final : public ImageEncoder {
     std::string keys, payload;
     if (!patch_data(p, data_, keys, payload)) return;
     if (placed_ && inside_image(p)) {
-      const std::string control = "a=f,r=1,i=" + std::to_string(kKittyImageId) + ",x=" +
-                                  std::to_string(p.x - image_x_) + ",y=" +
-                                  std::to_string(p.y - image_y_) + ",X=1,q=2," + keys;
-      kitty_command_append(control, payload, out);
+      kitty_command_append(edit_control(p, keys), payload, out);
+      if (payload.size() > kKittyChunkBytes) redraw_after_chunks(p, out);
       return;
     }
     delete_image(out);  // after start() the terminal may still hold the last window's
@@ -110,6 +108,22 @@ class KittyEncoder final : public ImageEncoder {
     if (at < 0) len += at, at = 0;
     if (at + len > limit) len = limit - at;
     if (len < 0) len = 0;
+  }
+
+  // An edit of the image's root frame at the patch's place.
+  std::string edit_control(const ImagePatch& p, const std::string& keys) const {
+    return "a=f,r=1,i=" + std::to_string(kKittyImageId) + ",x=" + std::to_string(p.x - image_x_) +
+           ",y=" + std::to_string(p.y - image_y_) + ",X=1,q=2," + keys;
+  }
+
+  // kitty (0.26) takes a frame edit that came in chunks into the image but does not redraw
+  // the window until its next graphics command: that command is an edit in one chunk of
+  // the patch's first pixel, as it now is.
+  void redraw_after_chunks(const ImagePatch& p, std::string& out) const {
+    ImagePatch first = p;
+    first.width = first.height = 1;
+    std::string keys, payload;
+    if (patch_data(first, data_, keys, payload)) kitty_command_append(edit_control(first, keys), payload, out);
   }
 
   bool inside_image(const ImagePatch& p) const {

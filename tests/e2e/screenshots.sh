@@ -19,7 +19,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 "$SHOT" --art "$S/art" --screens "$S/am-proj" "$WORK/out" > "$WORK/log" 2>&1 ||
   fail "am-shot: exit status $?: $(tail -5 "$WORK/log")"
-want=$(cd "$S/docs/screens" && ls *.png | grep -v '^ice-' | sort)  # am-render's, below
+# ice-*.png are am-render's (below); terminal_images.png is a screenshot of real terminals
+# (make terminal-screenshots).
+want=$(cd "$S/docs/screens" && ls *.png | grep -v '^ice-' | grep -vx terminal_images.png | sort)
 got=$(cd "$WORK/out" && ls -A | sort)
 [ "$want" = "$got" ] || fail "pictures taken: $got; in docs/screens: $want"
 for p in $want; do

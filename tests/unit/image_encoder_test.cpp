@@ -278,6 +278,31 @@ TEST(ImageEncoder, KittyLargePayloadsGoInChunks) {
   }
 }
 
+// kitty redraws after an edit that came in chunks only at its next graphics command, so
+// such an edit is followed by one in a single chunk (which leaves the pixels as they are).
+TEST(ImageEncoder, KittyChunkedEditIsFollowedByOneInOneChunk) {
+  KittyTerminal t(kCols, kRows, kCellW, kCellH);
+  auto enc = make_kitty_encoder(KittyData::png);
+  enc->start(kCellW, kCellH, kWidth, kHeight);
+  const Pixels whole = pixels_of(0, 0, kWidth, kHeight, before_at);
+  std::vector<uint8_t> noise(static_cast<size_t>(kWidth * kHeight));
+  uint32_t rng = 11;
+  for (auto& p : noise) p = static_cast<uint8_t>((rng = rng * 1103515245u + 12345u) >> 28);
+  std::string placing, editing, error;
+  enc->draw(whole.patch, placing);
+  enc->draw(ImagePatch{0, 0, kWidth, kHeight, noise.data(), kWidth}, editing);
+  const size_t last_chunk = editing.rfind("m=0,q=2;");
+  ASSERT_NE(last_chunk, std::string::npos) << "the edit did not go in chunks";
+  const std::string after = editing.substr(editing.find("\x1b\\", last_chunk) + 2);
+  EXPECT_EQ(after.rfind("\x1b_Ga=f,", 0), 0u) << testing::PrintToString(after.substr(0, 40));
+  EXPECT_EQ(after.find("m="), std::string::npos);
+  ASSERT_TRUE(t.feed(placing + editing, error)) << error;
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) wrong += t.pixel(x, y) != rgb_of(noise[static_cast<size_t>(y * kWidth + x)]);
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(ImageEncoder, SixelClearErasesThePictures) {
   SixelTerminal t(kCols, kRows, kCellW, kCellH, SixelRule::xterm);
   auto enc = make_sixel_encoder();
