@@ -89,7 +89,7 @@ class KittyEncoder final : public ImageEncoder {
     if (p.width <= 0 || p.height <= 0 || !p.pixels) return;
     std::string keys, payload;
     if (!patch_data(p, data_, keys, payload)) return;
-    if (placed_ && inside_image(p)) {
+    if (placed_ && inside_image(p) && !whole_image(p)) {
       kitty_command_append(edit_control(p, keys), payload, out);
       if (payload.size() > kKittyChunkBytes) redraw_after_chunks(p, out);
       return;
@@ -124,6 +124,13 @@ class KittyEncoder final : public ImageEncoder {
     first.width = first.height = 1;
     std::string keys, payload;
     if (patch_data(first, data_, keys, payload)) kitty_command_append(edit_control(first, keys), payload, out);
+  }
+
+  // kitty (0.26) under a stream of edits lost a frame edit of the whole image (the screen
+  // before it came back): a patch of the whole image is sent as the image anew instead,
+  // which costs the same.
+  bool whole_image(const ImagePatch& p) const {
+    return p.x == image_x_ && p.y == image_y_ && p.width == image_w_ && p.height == image_h_;
   }
 
   bool inside_image(const ImagePatch& p) const {

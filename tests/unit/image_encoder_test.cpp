@@ -285,12 +285,14 @@ TEST(ImageEncoder, KittyChunkedEditIsFollowedByOneInOneChunk) {
   auto enc = make_kitty_encoder(KittyData::png);
   enc->start(kCellW, kCellH, kWidth, kHeight);
   const Pixels whole = pixels_of(0, 0, kWidth, kHeight, before_at);
-  std::vector<uint8_t> noise(static_cast<size_t>(kWidth * kHeight));
+  const int band = kHeight * 2 / 5;  // not the whole image: an edit
+  std::vector<uint8_t> noise(static_cast<size_t>(kWidth * band));
   uint32_t rng = 11;
   for (auto& p : noise) p = static_cast<uint8_t>((rng = rng * 1103515245u + 12345u) >> 28);
   std::string placing, editing, error;
   enc->draw(whole.patch, placing);
-  enc->draw(ImagePatch{0, 0, kWidth, kHeight, noise.data(), kWidth}, editing);
+  enc->draw(ImagePatch{0, 0, kWidth, band, noise.data(), kWidth}, editing);
+  ASSERT_EQ(editing.rfind("\x1b_Ga=f,", 0), 0u) << "sent as an edit";
   const size_t last_chunk = editing.rfind("m=0,q=2;");
   ASSERT_NE(last_chunk, std::string::npos) << "the edit did not go in chunks";
   const std::string after = editing.substr(editing.find("\x1b\\", last_chunk) + 2);
@@ -299,8 +301,45 @@ TEST(ImageEncoder, KittyChunkedEditIsFollowedByOneInOneChunk) {
   ASSERT_TRUE(t.feed(placing + editing, error)) << error;
   int wrong = 0;
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) wrong += t.pixel(x, y) != rgb_of(noise[static_cast<size_t>(y * kWidth + x)]);
+    for (int x = 0; x < kWidth; ++x) {
+      const int32_t want = y < band ? rgb_of(noise[static_cast<size_t>(y * kWidth + x)]) : rgb_of(before_at(x, y));
+      wrong += t.pixel(x, y) != want;
+    }
   EXPECT_EQ(wrong, 0);
+}
+
+// A patch of the whole image goes as the image anew (kitty 0.26 lost whole-image edits),
+// any smaller one as an edit; the terminal shows the same either way.
+TEST(ImageEncoder, KittyLargePatchIsSentAsTheImageAnew) {
+  const struct {
+    int x, y, w, h;
+    bool anew;
+  } cases[] = {
+      {0, 0, kWidth, kHeight, true},
+      {0, 0, kWidth, kHeight - 1, false},
+      {0, kHeight / 4, kWidth, kHeight / 4, false},
+      {kCellW, kCellH, kCellW * 2, kCellH, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    KittyTerminal t(kCols, kRows, kCellW, kCellH);
+    auto enc = make_kitty_encoder(KittyData::png);
+    enc->start(kCellW, kCellH, kWidth, kHeight);
+    std::string bytes, patch, error;
+    enc->draw(pixels_of(0, 0, kWidth, kHeight, before_at).patch, bytes);
+    const Pixels after = pixels_of(c.x, c.y, c.w, c.h, after_at);
+    enc->draw(after.patch, patch);
+    EXPECT_EQ(patch.find("a=T,") != std::string::npos, c.anew);
+    EXPECT_EQ(patch.find("a=f,") != std::string::npos, !c.anew);
+    ASSERT_TRUE(t.feed(bytes + patch, error)) << error;
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const bool in = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        wrong += t.pixel(x, y) != rgb_of(in ? after_at(x, y) : before_at(x, y));
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(ImageEncoder, SixelClearErasesThePictures) {
