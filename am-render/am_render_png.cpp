@@ -1,12 +1,15 @@
 // The picture as pixels: the console's raster draws it (the PNG and the terminal are one
-// drawing), the PNG writer packs its palette numbers two a byte. Blink is shown steady:
+// drawing), the console's PNG writer takes its palette numbers packed two a byte. Blink is shown steady:
 // the blink bit only selects blinking, so the background is bits 4-6 alone, unless the
 // picture has bright backgrounds, when it is the background's fourth bit.
+#include <zlib.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "am_render.h"
-#include "png_writer.h"
+#include "palette_png.h"
 #include "safe_output.h"
 #include "vga_palette.h"
 
@@ -14,6 +17,13 @@ namespace am_render {
 namespace {
 
 constexpr int kDosAspectPercent = 135;  // 4:3 of 640x480 pixels shown for 640x400
+constexpr int kBitDepth = 4;
+// Speed over size: this is a viewing tool, and the pictures are flat colour anyway.
+constexpr int kPngCompression = Z_BEST_SPEED;
+
+bool write_to_file(const uint8_t* bytes, size_t n, void* context) {
+  return std::fwrite(bytes, 1, n, static_cast<FILE*>(context)) == n;
+}
 
 struct PngRows {
   console::Raster raster;
@@ -61,15 +71,24 @@ bool write_picture_png(const Picture& p, const PngLook& look, FILE* out, std::st
   rows.raster = console::raster_begin(*look.fonts, screen, style);
   rows.height = look.dos_aspect ? dos_aspect_height(rows.raster.height) : rows.raster.height;
   rows.pixels.resize(static_cast<size_t>(rows.raster.width));
-  console::Rgb palette[png_writer::kPaletteColours];
-  for (int c = 0; c < png_writer::kPaletteColours; ++c) palette[c] = console::vga_rgb(c);
-  png_writer::IndexedImage image;
+  if (rows.raster.width % 2 != 0) {
+    error = "no picture to write";
+    return false;
+  }
+  console::Rgb palette[console::kVgaColours];
+  for (int c = 0; c < console::kVgaColours; ++c) palette[c] = console::vga_rgb(c);
+  console::PalettePng image;
   image.width = static_cast<uint32_t>(rows.raster.width);
   image.height = static_cast<uint32_t>(rows.height);
+  image.bit_depth = kBitDepth;
   image.palette = palette;
+  image.colours = console::kVgaColours;
+  image.compression = kPngCompression;
   image.fill = fill_row;
-  image.context = &rows;
-  return png_writer::write_indexed_png(out, image, error);
+  image.fill_context = &rows;
+  image.sink = write_to_file;
+  image.sink_context = out;
+  return console::palette_png_write(image, error);
 }
 
 bool write_picture_png_file(const Picture& p, const PngLook& look, const std::string& path,

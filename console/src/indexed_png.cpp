@@ -1,14 +1,10 @@
-// libpng reports errors by longjmp; nothing with a destructor lives across the setjmp
-// (the rows and the output belong to the caller), so the jump leaves nothing behind.
 #include "indexed_png.h"
 
-#include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
 #include <cstdint>
-#include <vector>
 
+#include "palette_png.h"
 #include "vga_palette.h"
 
 namespace console {
@@ -21,7 +17,7 @@ constexpr int kPngCompression = Z_DEFAULT_COMPRESSION;
 // The colours `p` uses: `index_of[c]` its place in the PNG's palette, `used` how many.
 struct CompactPalette {
   uint8_t index_of[kVgaColours] = {};
-  uint8_t colour_at[kVgaColours] = {};
+  Rgb colour_at[kVgaColours] = {};
   int used = 0;
 };
 
@@ -35,55 +31,34 @@ CompactPalette compact_palette_of(const ImagePatch& p) {
   for (int c = 0; c < kVgaColours; ++c) {
     if (!seen[c]) continue;
     pal.index_of[c] = static_cast<uint8_t>(pal.used);
-    pal.colour_at[pal.used++] = static_cast<uint8_t>(c);
+    pal.colour_at[pal.used++] = vga_rgb(c);
   }
   return pal;
 }
 
 int bit_depth_for(int colours) { return colours <= 2 ? 1 : colours <= 4 ? 2 : 4; }
 
-// Packs pixel row `y` of `p` at `depth` bits a pixel, the leftmost in the high bits.
-void pack_row(const ImagePatch& p, int y, const CompactPalette& pal, int depth, uint8_t* out,
-              size_t bytes) {
-  const uint8_t* row = p.pixels + static_cast<ptrdiff_t>(y) * p.stride;
-  const int per_byte = 8 / depth;
-  for (size_t i = 0; i < bytes; ++i) out[i] = 0;
-  for (int x = 0; x < p.width; ++x) {
-    const int shift = 8 - depth * (x % per_byte + 1);
-    out[x / per_byte] |= static_cast<uint8_t>(pal.index_of[row[x] & 0x0F] << shift);
+struct PatchRows {
+  const ImagePatch* patch;
+  const CompactPalette* pal;
+  int depth;
+  size_t bytes;  // a packed row's
+};
+
+// Packs pixel row `y` of the patch at its depth, the leftmost in the high bits.
+void pack_row(uint32_t y, uint8_t* out, void* context) {
+  const PatchRows& r = *static_cast<const PatchRows*>(context);
+  const uint8_t* row = r.patch->pixels + static_cast<ptrdiff_t>(y) * r.patch->stride;
+  const int per_byte = 8 / r.depth;
+  for (size_t i = 0; i < r.bytes; ++i) out[i] = 0;
+  for (int x = 0; x < r.patch->width; ++x) {
+    const int shift = 8 - r.depth * (x % per_byte + 1);
+    out[x / per_byte] |= static_cast<uint8_t>(r.pal->index_of[row[x] & 0x0F] << shift);
   }
 }
 
-void on_png_write(png_structp png, png_bytep data, png_size_t n) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
-}
-void on_png_flush(png_structp) {}
-void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void on_png_warning(png_structp, png_const_charp) {}
-
-// The part of the writer between the setjmp and its end; true when all went well.
-bool write_png(png_structp png, png_infop info, const ImagePatch& p, const CompactPalette& pal,
-               std::vector<uint8_t>& row, std::string& out) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_write_fn(png, &out, on_png_write, on_png_flush);
-  png_set_compression_level(png, kPngCompression);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  const int depth = bit_depth_for(pal.used);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height),
-               depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[kVgaColours];
-  for (int i = 0; i < pal.used; ++i) {
-    const Rgb c = vga_rgb(pal.colour_at[i]);
-    colours[i] = png_color{c.r, c.g, c.b};
-  }
-  png_set_PLTE(png, info, colours, pal.used);
-  png_write_info(png, info);
-  for (int y = 0; y < p.height; ++y) {
-    pack_row(p, y, pal, depth, row.data(), row.size());
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
+bool append_to_string(const uint8_t* bytes, size_t n, void* context) {
+  static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), n);
   return true;
 }
 
@@ -92,15 +67,24 @@ bool write_png(png_structp png, png_infop info, const ImagePatch& p, const Compa
 bool indexed_png_append(const ImagePatch& p, std::string& out) {
   if (p.width <= 0 || p.height <= 0) return false;
   const CompactPalette pal = compact_palette_of(p);
-  std::vector<uint8_t> row(static_cast<size_t>(p.width + 1) / 2 + 1);
+  PatchRows rows{&p, &pal, bit_depth_for(pal.used), 0};
+  rows.bytes = palette_png_row_bytes(static_cast<uint32_t>(p.width), rows.depth);
+  PalettePng image;
+  image.width = static_cast<uint32_t>(p.width);
+  image.height = static_cast<uint32_t>(p.height);
+  image.bit_depth = rows.depth;
+  image.palette = pal.colour_at;
+  image.colours = pal.used;
+  image.compression = kPngCompression;
+  image.fill = pack_row;
+  image.fill_context = &rows;
+  image.sink = append_to_string;
+  image.sink_context = &out;
   const size_t was = out.size();
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  const bool ok = png && info && write_png(png, info, p, pal, row, out);
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  if (!ok) out.resize(was);
-  return ok;
+  std::string error;
+  if (palette_png_write(image, error)) return true;
+  out.resize(was);
+  return false;
 }
 
 }  // namespace console
