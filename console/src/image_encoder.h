@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics_probe.h"
+#include "vga_palette.h"
 
 namespace console {
 
@@ -17,6 +18,9 @@ struct ImagePatch {
   const uint8_t* pixels = nullptr;  // row-major, the first pixel at (x, y)
   int stride = 0;                   // elements from one row to the next
 };
+
+// Which of the palette numbers `p` uses: used[c] for colour c.
+void patch_colours_used(const ImagePatch& p, bool (&used)[kVgaColours]);
 
 class ImageEncoder {
  public:

@@ -22,11 +22,8 @@ struct CompactPalette {
 };
 
 CompactPalette compact_palette_of(const ImagePatch& p) {
-  bool seen[kVgaColours] = {};
-  for (int y = 0; y < p.height; ++y) {
-    const uint8_t* row = p.pixels + static_cast<ptrdiff_t>(y) * p.stride;
-    for (int x = 0; x < p.width; ++x) seen[row[x] & 0x0F] = true;
-  }
+  bool seen[kVgaColours];
+  patch_colours_used(p, seen);
   CompactPalette pal;
   for (int c = 0; c < kVgaColours; ++c) {
     if (!seen[c]) continue;

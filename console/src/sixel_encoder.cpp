@@ -91,11 +91,8 @@ void colour_line_append(const Band& b, int c, std::string& out) {
 
 // The colour registers `p` uses, defined.
 void colours_append(const ImagePatch& p, std::string& out) {
-  bool used[kVgaColours] = {};
-  for (int y = 0; y < p.height; ++y) {
-    const uint8_t* row = p.pixels + static_cast<ptrdiff_t>(y) * p.stride;
-    for (int x = 0; x < p.width; ++x) used[row[x] & 0x0F] = true;
-  }
+  bool used[kVgaColours];
+  patch_colours_used(p, used);
   for (int c = 0; c < kVgaColours; ++c) {
     if (!used[c]) continue;
     const Rgb v = vga_rgb(c);
