@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <strings.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "monotonic_clock.h"
 #include "terminal_answers.h"
 #include "write_all.h"
 
@@ -123,15 +123,9 @@ void answers_take(std::string& pending, GraphicsAnswers& answers, std::string& t
   pending.erase(0, at);
 }
 
-int64_t now_us() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
 // The whole milliseconds left until `deadline_us`, rounded up, never below 0.
 int ms_left(int64_t deadline_us) {
-  const int64_t left = deadline_us - now_us();
+  const int64_t left = deadline_us - monotonic_us();
   return left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
 }
 
@@ -166,7 +160,7 @@ GraphicsWish graphics_wish_from_env() {
 GraphicsAnswers graphics_probe(int fd, int timeout_ms, std::string& typed) {
   GraphicsAnswers answers;
   if (write_all(fd, kQueries, sizeof kQueries - 1) != 0) return answers;
-  const int64_t deadline_us = now_us() + static_cast<int64_t>(timeout_ms > 0 ? timeout_ms : 0) * 1000;
+  const int64_t deadline_us = monotonic_us() + static_cast<int64_t>(timeout_ms > 0 ? timeout_ms : 0) * 1000;
   std::string pending;
   while (!answers.answered) {
     pollfd p{fd, POLLIN, 0};

@@ -1,13 +1,13 @@
 #include "stream_backend.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 
+#include "monotonic_clock.h"
 #include "redirected_key_decoder.h"
 #include "signals.h"
 
@@ -16,12 +16,6 @@ namespace {
 
 constexpr int64_t kPollIntervalUs = 1000;  // poll_keys reads the input at most this often
 constexpr size_t kReadChunk = 4096;
-
-int64_t monotonic_us() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
 
 // Keys are handed over one at a time and the input is read only when none is left, as
 // the program uses it (as DOS read it): the decoded keys never pile up ahead of the

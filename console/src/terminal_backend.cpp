@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "graphics_probe.h"
 #include "image_encoder.h"
 #include "key_decoder.h"
+#include "monotonic_clock.h"
 #include "redirected_key_decoder.h"
 #include "presenter.h"
 #include "terminal_output.h"
@@ -271,11 +271,7 @@ bool TerminalBackend::wait_for_turn() {
   return false;
 }
 
-int64_t TerminalBackend::now_us() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);  // vDSO: no system call
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
+int64_t TerminalBackend::now_us() { return monotonic_us(); }
 
 // Sets the terminal's modes; a terminal that refuses (hung up) is gone.
 bool TerminalBackend::set_modes(const termios& modes, int when) {
